@@ -1,0 +1,31 @@
+// Replays fuzz inputs without libFuzzer: every file named, or found in a folder named,
+// on the command line goes through the target once.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size);
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> Files;
+  for (int i = 1; i < argc; ++i) {
+    if (fs::is_directory(argv[i])) {
+      for (const auto& E : fs::recursive_directory_iterator(argv[i]))
+        if (E.is_regular_file()) Files.push_back(E.path());
+    } else {
+      Files.emplace_back(argv[i]);
+    }
+  }
+  for (const auto& F : Files) {
+    std::ifstream In(F, std::ios::binary);
+    const std::vector<char> Bytes{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+  }
+  std::printf("replayed %zu inputs\n", Files.size());
+  return Files.empty() ? 1 : 0;
+}
