@@ -34,6 +34,20 @@ TPixelGraphic::TPixelGraphic() : FGamma(DefaultGamma) {}
 
 TPixelGraphic::~TPixelGraphic() = default;
 
+void TPixelGraphic::Flush() const {
+  if (FCanvasInUse && FCanvas) FCanvas->Flush();
+  FCanvasInUse = false;
+}
+
+void TPixelGraphic::SetCanvasObject(std::unique_ptr<TPGCanvasBase> Canvas) {
+  Flush();
+  FCanvas = std::move(Canvas);
+}
+
+void TPixelGraphic::ReleaseCanvasDC() const {
+  if (FCanvas) FCanvas->FreeHandle();
+}
+
 void TPixelGraphic::SetFormat(int Width, int Height, int BitCountNum) {
   if (Width < 0) throw EPGInvalidSize(PGLangStr(22));
   if (Height < 0) throw EPGInvalidSize(PGLangStr(21));
@@ -44,6 +58,7 @@ void TPixelGraphic::SetFormat(int Width, int Height, int BitCountNum) {
   }
 
   Flush();
+  ReleaseCanvasDC();
   FBits.reset();
   FBitmapInfo.clear();
   FWidth = Width;

@@ -30,6 +30,16 @@ using TPGLogPalette = std::vector<std::uint32_t>;
 
 inline constexpr int BitmapInfoHeaderSize = 40;
 
+// A drawing surface over an image's pixel memory, supplied by a GUI layer (the core
+// draws nothing itself). The image owns it. Drawing through it may be pending until
+// Flush; FreeHandle drops whatever was built for the current memory and palette.
+class TPGCanvasBase {
+public:
+  virtual ~TPGCanvasBase() = default;
+  virtual void Flush() = 0;
+  virtual void FreeHandle() = 0;
+};
+
 class TPixelGraphic : public TObject {
 public:
   TPixelGraphic();
@@ -209,9 +219,14 @@ public:
   // ends it first.
   bool GetCanvasInUse() const { return FCanvasInUse; }
   void SetCanvasInUse(bool Value) { FCanvasInUse = Value; }
+  // The canvas the GUI layer attached (nullptr until then); the image frees it.
+  TPGCanvasBase* GetCanvasObject() const { return FCanvas.get(); }
+  void SetCanvasObject(std::unique_ptr<TPGCanvasBase> Canvas);
+  // Lets the canvas drop what it built for the current memory and palette.
+  void ReleaseCanvasDC() const;
 
 private:
-  void Flush() const { FCanvasInUse = false; }
+  void Flush() const;
   void WriteColorTableEntry(int Index, TRGB Color);
   int SearchExhaustive(TRGB Color) const;
   int SearchCached(TRGB Color);
@@ -262,6 +277,9 @@ private:
   TPGWarningAction FSaveColorResWarningAction = pgwaOKCancelBox;
   mutable bool FCanvasInUse = false;
   int FWidth = 0;
+  // Declared after the pixel memory so that it is destroyed first: a painter open on
+  // the memory ends before the memory goes.
+  std::unique_ptr<TPGCanvasBase> FCanvas;
 };
 
 // Base to the power Exponent in extended precision, for gamma tables.

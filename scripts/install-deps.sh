@@ -10,13 +10,16 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libjpeg-turbo-progs netpbm libtiff-tools
   libbenchmark-dev
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core poppler-utils
 )
 
 # `--fuzz`: also what the libFuzzer targets need; `--bench`: also the peers that
-# bench/peers.sh times against.
+# bench/peers.sh times against; `--screenshots`: a virtual display for looking at the
+# desktop program (scripts/screenshot.sh).
 case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --bench) packages+=(libvips-tools time) ;;
+  --screenshots) packages+=(xvfb xauth) ;;
 esac
 
 missing=()
