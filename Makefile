@@ -37,9 +37,9 @@ fuzz:
 # each with mean, median and spread.
 bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BENCH=ON -DKORVALA_TESTS=OFF
-	cmake --build $(BENCH) -j $(JOBS) --target korvala_bench korvala_draw_bench
+	cmake --build $(BENCH) -j $(JOBS) --target korvala_bench korvala_qt_bench
 	$(BENCH)/bench/korvala_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	QT_QPA_PLATFORM=offscreen $(BENCH)/bench/korvala_draw_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	QT_QPA_PLATFORM=offscreen $(BENCH)/bench/korvala_qt_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # Release build of korvala-cli, then a real photo shrunk into each colour format family
 # under demo-out/.

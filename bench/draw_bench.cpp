@@ -4,30 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "bench/qt_bench_images.h"
 #include "pgraphic/qt/draw.h"
 
 using namespace pg;
 
 namespace {
 
-TPixelGraphic& Photo(int BitCountNum) {
-  static TPixelGraphic Images[4];
-  TPixelGraphic& G = Images[BitCountNum];
-  if (G.GetEmpty()) {
-    G.SetFormat(6000, 4000, BitCountNum);
-    if (BitCountNum < 3) G.SetPaletteIdent(pSpecial216);
-    std::uint8_t* Bits = G.GetBits();
-    for (int i = 0; i < G.ImageSize(); ++i) Bits[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24) % 216;
-  }
-  return G;
-}
-
 void Repaint(benchmark::State& State, int BitCountNum, QRect Target, QRect Exposed) {
-  TPixelGraphic& G = Photo(BitCountNum);
+  TPixelGraphic& G = BenchPhoto(BitCountNum);
   QImage Viewport(1200, 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : State) {
     QPainter P(&Viewport);
@@ -50,11 +38,3 @@ BENCHMARK_CAPTURE(Repaint, full_fitted_24bit, 3, Fitted, Viewport)->Unit(benchma
 BENCHMARK_CAPTURE(Repaint, band_1to1_24bit, 3, OneToOne, QRect(0, 780, 1200, 20))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Repaint, full_1to1_8bit, 2, OneToOne, Viewport)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Repaint, full_fitted_8bit, 2, Fitted, Viewport)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  QGuiApplication App(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
