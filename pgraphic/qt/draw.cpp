@@ -74,13 +74,18 @@ bool DrawVisiblePart(TPixelGraphic& Graphic, QPainter& Painter, const QRect& Rec
                      std::int64_t MaxPixels) {
   const QTransform T = Painter.deviceTransform();
   if (T.type() > QTransform::TxScale || T.m11() == 0 || T.m22() == 0) return false;
+  // Without the painter's own transform: the device pixel ratio and, for a widget
+  // painted into its window's backing store, the widget's place in it.
+  Painter.save();
+  Painter.setWorldTransform(QTransform());
+  const QTransform Base = Painter.deviceTransform();
+  Painter.restore();
   QPaintDevice* Device = Painter.device();
-  const qreal Ratio = Device->devicePixelRatio();
 
   const QRect Target = DeviceRect(T, QRectF(Rect));
   if (Target.isEmpty()) return true;
   if (static_cast<std::int64_t>(Target.width()) * Target.height() > MaxPixels) return false;
-  QRect Visible = Target & QRect(0, 0, qCeil(Device->width() * Ratio), qCeil(Device->height() * Ratio));
+  QRect Visible = Target & DeviceRect(Base, QRectF(0, 0, Device->width(), Device->height()));
   if (Painter.hasClipping()) {
     // The clip's bounds in device pixels, rounded outwards.
     const QRectF Clip = T.mapRect(Painter.clipBoundingRect());
@@ -117,8 +122,8 @@ bool DrawVisiblePart(TPixelGraphic& Graphic, QPainter& Painter, const QRect& Rec
 
   Painter.save();
   Painter.setWorldTransform(QTransform());
-  Out.setDevicePixelRatio(Ratio);
-  Painter.drawImage(QPointF(Visible.left() / Ratio, Visible.top() / Ratio), Out);
+  Out.setDevicePixelRatio(Base.m11());
+  Painter.drawImage(Base.inverted().map(QPointF(Visible.topLeft())), Out);
   Painter.restore();
   return true;
 }

@@ -1,6 +1,7 @@
 // Drawing images with a QPainter: pixels, flips, scaling, clipping, device pixel ratio,
 // the paint-wide colour table, and the canvas over the pixel memory.
 
+#include <QWidget>
 #include <QtTest>
 
 #include "pgraphic/qt/canvas.h"
@@ -106,6 +107,28 @@ private slots:
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 12; ++x) QCOMPARE(Device.pixel(6 + x, 4 + y), QtColor(G->GetPixelColor(x, y)));
     QCOMPARE(Device.pixel(5, 4), qRgb(1, 2, 3));
+  }
+
+  // A widget inside a window paints into the window's backing store at an offset; the
+  // drawing lands on the widget all the same.
+  void widgetInsideAWindow() {
+    const auto G = PatternImage(3, 12, 8);
+    struct TCanvasWidget : QWidget {
+      TPixelGraphic* Image = nullptr;
+      using QWidget::QWidget;
+      void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        DrawToDC(*Image, P, QRect(2, 1, 12, 8));
+      }
+    };
+    QWidget Window;
+    Window.resize(60, 40);
+    auto* Child = new TCanvasWidget(&Window);
+    Child->Image = G.get();
+    Child->setGeometry(17, 9, 30, 20);
+    const QImage Shot = Window.grab().toImage();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 12; ++x) QCOMPARE(Shot.pixel(17 + 2 + x, 9 + 1 + y), QtColor(G->GetPixelColor(x, y)));
   }
 
   // A paint draws a palette image several times but builds its colour table once;
