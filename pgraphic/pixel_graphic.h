@@ -190,6 +190,16 @@ public:
   void SetSkipRealizePalette(bool Value) { FSkipRealizePalette = Value; }
   bool GetFastDecode() const { return FFastDecode; }
   void SetFastDecode(bool Value) { FFastDecode = Value; }
+  // The smallest image a load needs to deliver (0 x 0: no hint, the default). A reader
+  // that can decode at a reduced scale (JPEG) then delivers the smallest such image that
+  // is still at least this size in both directions, or the full size when none is; other
+  // readers ignore it. Like FastDecode it serves previews, and Assign does not copy it.
+  int GetDecodeSizeHintWidth() const { return FDecodeSizeHintWidth; }
+  int GetDecodeSizeHintHeight() const { return FDecodeSizeHintHeight; }
+  void SetDecodeSizeHint(int Width, int Height) {
+    FDecodeSizeHintWidth = Width;
+    FDecodeSizeHintHeight = Height;
+  }
 
   // --- events and notification -------------------------------------------------
   const TNotifyEvent& GetOnChange() const { return FOnChange; }
@@ -248,6 +258,8 @@ private:
   bool FDitherErrorLimitSoft = true;
   bool FColorCache = true;
   bool FFastDecode = false;
+  int FDecodeSizeHintWidth = 0;
+  int FDecodeSizeHintHeight = 0;
   int FHeight = 0;
   bool FSkipRealizePalette = false;
   bool FIsGray = false;

@@ -286,6 +286,21 @@ void CheckPlausibleSize(std::int64_t DataBytes, const jpeg_decompress_struct& I)
   if (!PlausibleImageSize(RowBytes, I.image_height, DataBytes, 2048)) Fail(PGLangStr(32));
 }
 
+// The reduction (1/8, 1/4 or 1/2, as the library's reduced transforms decode them
+// directly, or 1 for none) that gives the smallest image still at least the size the
+// image's hint asks for in both directions; full size without a hint.
+unsigned ReductionFor(const jpeg_decompress_struct& I, const TPixelGraphic& Graphic) {
+  const int HintWidth = Graphic.GetDecodeSizeHintWidth(), HintHeight = Graphic.GetDecodeSizeHintHeight();
+  if (HintWidth <= 0 || HintHeight <= 0) return 1;
+  for (const unsigned Denominator : {8u, 4u, 2u}) {
+    // The library rounds reduced sizes up.
+    const std::int64_t Width = (std::int64_t{I.image_width} + Denominator - 1) / Denominator;
+    const std::int64_t Height = (std::int64_t{I.image_height} + Denominator - 1) / Denominator;
+    if (Width >= HintWidth && Height >= HintHeight) return Denominator;
+  }
+  return 1;
+}
+
 const char* ColorSpaceName(J_COLOR_SPACE Space) {
   switch (Space) {
     case JCS_UNKNOWN: return "unknown";
@@ -314,7 +329,7 @@ void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   CheckPlausibleSize(DataBytes, *I);
 
   I->scale_num = 1;
-  I->scale_denom = 1;
+  I->scale_denom = ReductionFor(*I, Graphic);
   I->dct_method = Graphic.GetFastDecode() ? JDCT_IFAST : DCTMethod(JPEGDecompMethod, "JPEGDecompMethod");
   I->quantize_colors = FALSE;
   I->dither_mode = JDITHER_NONE;

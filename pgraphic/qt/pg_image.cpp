@@ -13,6 +13,7 @@
 
 #include "pgraphic/exceptions.h"
 #include "pgraphic/lang_str.h"
+#include "pgraphic/qt/captioned_controls.h"
 #include "pgraphic/qt/draw.h"
 #include "pgraphic/qt/progress_clock.h"
 #include "pgraphic/qt/viewer_cursors.h"
@@ -364,6 +365,8 @@ const TPGLogPalette* TPGImage::GetPalette() {
 void TPGImage::Repaint() {
   viewport()->update();
   FPicBox->update();
+  // Captions placed over the picture are redrawn with it.
+  InvalidateTransparentChildren(viewport());
 }
 
 // --- painting ----------------------------------------------------------------------

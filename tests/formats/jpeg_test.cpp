@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -589,4 +591,67 @@ TEST(JpegWriter, SaveByExtensionRoundTrip) {
       }
     EXPECT_LT(Sum / (33.0 * 21 * 3), 1.5) << Ext;
   }
+}
+
+// A decode size hint lets the reader decode at 1/8, 1/4 or 1/2 of the size: the
+// smallest of these that is still at least the hint both ways, else the full size.
+TEST(JpegReader, DecodeSizeHintChoosesTheReduction) {
+  SettingsGuard Keep;
+  JPEGCompQuality = 90;
+  struct Case { int HintWidth, HintHeight, Width, Height; bool Grey; };
+  const Case Cases[] = {
+      {0, 0, 400, 300, false},     {50, 38, 50, 38, false},     {51, 10, 100, 75, false},
+      {100, 75, 100, 75, false},   {101, 75, 200, 150, false},  {200, 150, 200, 150, false},
+      {201, 1, 400, 300, false},   {500, 500, 400, 300, false}, {100, 0, 400, 300, false},
+      {60, 40, 100, 75, true},
+  };
+  const Bytes Colour = Sample(400, 300), Grey = Sample(400, 300, true);
+  for (const Case& C : Cases) {
+    TPixelGraphic G;
+    G.SetDecodeSizeHint(C.HintWidth, C.HintHeight);
+    Load(G, C.Grey ? Grey : Colour);
+    EXPECT_EQ(G.GetWidth(), C.Width) << C.HintWidth << "x" << C.HintHeight;
+    EXPECT_EQ(G.GetHeight(), C.Height) << C.HintWidth << "x" << C.HintHeight;
+    EXPECT_EQ(G.GetBitCountNum(), C.Grey ? 2 : 3);
+  }
+}
+
+// The reduced decode of a photograph-like picture looks like the full decode reduced by
+// averaging each 4 x 4 block.
+TEST(JpegReader, ReducedDecodeMatchesTheFullDecodeAveraged) {
+  SettingsGuard Keep;
+  JPEGCompQuality = 90;
+  constexpr int W = 480, H = 320, F = 4;
+  TPixelGraphic Picture;
+  Picture.SetFormat(W, H, 3);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      // Sky, a soft-edged sun and a horizon.
+      const double Sun = std::hypot(x - 320.0, y - 100.0);
+      const int Glow = Sun < 40 ? 255 : Sun < 60 ? static_cast<int>(255 - (Sun - 40) * 6) : 135;
+      Picture.SetPixel(x, y, y > 220 ? RGBColor(40 + x / 8, 90 + (y - 220) / 2, 30)
+                                     : RGBColor(Glow, std::min(255, Glow / 2 + y / 2), 200 - y / 3));
+    }
+  const Bytes File = Encode(Picture);
+  TPixelGraphic Full, Reduced;
+  Load(Full, File);
+  Reduced.SetDecodeSizeHint(W / F, H / F);
+  Load(Reduced, File);
+  ASSERT_EQ(Reduced.GetWidth(), W / F);
+  ASSERT_EQ(Reduced.GetHeight(), H / F);
+  double Sum = 0;
+  int Max = 0;
+  for (int y = 0; y < H / F; ++y) {
+    const std::uint8_t* R = Reduced.GetScanLine(y);
+    for (int c = 0; c < 3 * (W / F); ++c) {
+      int Box = 0;
+      for (int dy = 0; dy < F; ++dy)
+        for (int dx = 0; dx < F; ++dx) Box += Full.GetScanLine(y * F + dy)[3 * ((c / 3) * F + dx) + c % 3];
+      const int d = std::abs(R[c] - (Box + F * F / 2) / (F * F));
+      Sum += d;
+      Max = std::max(Max, d);
+    }
+  }
+  EXPECT_LT(Sum / (3.0 * (W / F) * (H / F)), 1.0);
+  EXPECT_LE(Max, 8);
 }

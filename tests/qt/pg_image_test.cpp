@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pgraphic/exceptions.h"
+#include "pgraphic/qt/captioned_controls.h"
 #include "pgraphic/qt/pg_image.h"
 #include "tests/qt/test_images.h"
 
@@ -156,6 +157,24 @@ private slots:
     QCOMPARE(static_cast<double>(FViewer->GetZoomFactor()), 1.25);
     const QPoint After = FViewer->ImageFromPicBoxPoint(FViewer->PicBox()->mapFrom(FViewer->viewport(), At));
     QVERIFY(qAbs(After.x() - Before.x()) <= 1 && qAbs(After.y() - Before.y()) <= 1);
+  }
+
+  // A caption placed over the picture is redrawn whenever the viewer repaints.
+  void transparentCaptionsRepaintWithTheViewer() {
+    struct TCountingLabel : TPGLabel {
+      using TPGLabel::TPGLabel;
+      int Invalidations = 0;
+      void Invalidate() override {
+        ++Invalidations;
+        TPGLabel::Invalidate();
+      }
+    };
+    auto* Label = new TCountingLabel("caption", FViewer->viewport());
+    Label->move(10, 10);
+    Label->show();
+    const int Before = Label->Invalidations;
+    FViewer->TakePixelGraphic(Solid(50, 40, 0));
+    QVERIFY(Label->Invalidations > Before);
   }
 
   // A failed load leaves the viewer empty, without a file name, and still reports.

@@ -1,0 +1,174 @@
+#include "pgraphic/qt/preview_thread.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "pgraphic/optimized_palette.h"
+
+namespace pg {
+
+namespace {
+
+constexpr int OptimizedPaletteCount = 252;      // including the 16 system colours
+constexpr std::uint64_t ProgressInterval = 100;  // ms
+
+std::uint64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Identities that name no fixed palette leave nothing to load.
+bool LoadablePalette(TPaletteIdent Ident) { return !StandardPalette(Ident).empty(); }
+
+}  // namespace
+
+QSize PreviewFitSize(QSize Image, QSize Max) {
+  if (Image.isEmpty() || Max.isEmpty()) return {};
+  if (Image.width() <= Max.width() && Image.height() <= Max.height()) return Image;
+  // In integers: the aspect ratios compared by cross multiplication and the other side
+  // truncated exactly, where a floating-point ratio could land just below a whole number.
+  const std::int64_t W = Image.width(), H = Image.height(), MW = Max.width(), MH = Max.height();
+  if (MW * H >= W * MH) return {static_cast<int>(std::clamp<std::int64_t>(W * MH / H, 1, W)), Max.height()};
+  return {Max.width(), static_cast<int>(std::clamp<std::int64_t>(MW * H / W, 1, H))};
+}
+
+TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread() : FNoWork(true) {}
+
+TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread(TPreviewJob Job, TTarget Target)
+    : FNoWork(false), FJob(std::move(Job)), FTarget(std::move(Target)) {}
+
+TCreateOpenSaveDialogPaintPGThread::~TCreateOpenSaveDialogPaintPGThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TCreateOpenSaveDialogPaintPGThread::Resume() {
+  if (FNoWork || FStarted) return;
+  FStarted = true;
+  FThread = std::thread([this] { Execute(); });
+}
+
+void TCreateOpenSaveDialogPaintPGThread::WaitFor() {
+  if (FThread.joinable()) FThread.join();
+}
+
+std::uint64_t TCreateOpenSaveDialogPaintPGThread::Now() const { return FTick ? FTick() : SteadyMilliseconds(); }
+
+void TCreateOpenSaveDialogPaintPGThread::Execute() {
+  if (FNoWork) return;
+  FStage = 1;
+  FLastPercentage = 0;
+  FLastPercentageDiv16 = 0;
+  FLastTick = Now();
+  try {
+    std::error_code Error;
+    if (!std::filesystem::exists(FJob.FileName, Error)) return;
+    std::unique_ptr<TPixelGraphic> Image = NewImage();
+    Image->SetReadWarningAction(pgwaIgnore);
+    Image->SetFastDecode(true);
+    const QSize Needed = PreviewFitSize(FJob.ImageSize, FJob.MaxSize);
+    if (FJob.ReducedDecode && !Needed.isEmpty()) Image->SetDecodeSizeHint(Needed.width(), Needed.height());
+    Image->LoadFromFile(FJob.FileName);
+    if (Terminated() || Image->GetEmpty()) return;
+    ++FStage;
+    // The fit makes a true-colour image; which palette suits the screen depends on the file.
+    const bool PaletteFile = Image->GetBitCountNum() < 3;
+    const std::vector<TRGB> FilePalette(Image->GetPaletteData(), Image->GetPaletteData() + Image->PaletteCount());
+    Fit(Image);
+    if (!Terminated()) ConvertToDisplayDepth(Image, PaletteFile, FilePalette);
+    if (!Terminated()) HandOver(std::move(Image));
+  } catch (...) {
+    // A file that cannot be read or converted leaves the preview empty; the image goes.
+  }
+}
+
+void TCreateOpenSaveDialogPaintPGThread::Fit(std::unique_ptr<TPixelGraphic>& Image) {
+  const QSize Size(Image->GetWidth(), Image->GetHeight());
+  QSize Target = PreviewFitSize(Size, FJob.MaxSize);
+  // A reduced decode rounds its size up: fitted from the file's own size the preview
+  // comes out exactly as from a full decode.
+  const QSize Full = FJob.ImageSize;
+  if (Image->GetDecodeSizeHintWidth() > 0 && Size.width() < Full.width() && Size.height() < Full.height()) {
+    const QSize FullTarget = PreviewFitSize(Full, FJob.MaxSize);
+    if (FullTarget.width() <= Size.width() && FullTarget.height() <= Size.height()) Target = FullTarget;
+  }
+  if (Target.isEmpty() || Target == Size) return;
+  std::unique_ptr<TPixelGraphic> Fitted = NewImage();
+  Fitted->SetFormat(Target.width(), Target.height(), 3);
+  Fitted->StretchFrom(*Image);
+  Image = std::move(Fitted);
+  ++FStage;
+}
+
+void TCreateOpenSaveDialogPaintPGThread::ConvertToDisplayDepth(std::unique_ptr<TPixelGraphic>& Image, bool PaletteFile,
+                                                               const std::vector<TRGB>& FilePalette) {
+  const int D = FJob.DisplayDepth;
+  if (D > 8) return;
+  std::unique_ptr<TPixelGraphic> Copy = NewImage();
+  if (D < 8) {
+    Copy->SetFormat(Image->GetWidth(), Image->GetHeight(), 1);
+    Copy->SetPaletteIdent(pSys16);
+  } else {
+    Copy->SetFormat(Image->GetWidth(), Image->GetHeight(), 2);
+    const TPaletteIdent Ident = PaletteFile ? FJob.Palette8BitSys8BitGraphic : FJob.Palette8BitSys24BitGraphic;
+    // A setting that names no palette (or the source's, of a true-colour file) leaves
+    // only the optimized palette to choose.
+    if (PaletteFile && Ident == pSource && !FilePalette.empty()) {
+      Copy->SetPaletteCount(static_cast<int>(std::min<std::size_t>(FilePalette.size(), 256)));
+      for (int i = 0; i < Copy->PaletteCount(); ++i) Copy->SetPaletteEntry(i, FilePalette[static_cast<std::size_t>(i)]);
+    } else if (LoadablePalette(Ident)) {
+      Copy->SetPaletteIdent(Ident);
+    } else {
+      CreateOptimizedPalette(*Copy, *Image, OptimizedPaletteCount, true);
+    }
+  }
+  if (Terminated()) return;
+  Copy->StretchFrom(*Image);
+  Image = std::move(Copy);
+  ++FStage;
+}
+
+std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::NewImage() {
+  auto Image = std::make_unique<TPixelGraphic>();
+  Image->SetStretchMode(FJob.StretchMode);
+  Image->SetOnProgress([this](TObject* Sender, int Step, int Max, bool& Abort) { Progress(Sender, Step, Max, Abort); });
+  return Image;
+}
+
+void TCreateOpenSaveDialogPaintPGThread::HandOver(std::unique_ptr<TPixelGraphic> Image) {
+  // The image outlives this object; its handler must not call back into it.
+  Image->SetOnProgress(nullptr);
+  if (!FTarget.Context) return;
+  // The image rides in the queued call: freed with it if the call is dropped.
+  QMetaObject::invokeMethod(
+      FTarget.Context,
+      [Terminated = FTerminated, OnReady = FTarget.OnReady, Image = std::move(Image)]() mutable {
+        if (!Terminated->load() && OnReady) OnReady(std::move(Image));
+      },
+      Qt::QueuedConnection);
+}
+
+void TCreateOpenSaveDialogPaintPGThread::Progress(TObject* /*Sender*/, int Step, int Max, bool& Abort) {
+  Abort = Terminated();
+  if (Max <= 0) return;
+  const int Percentage = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Step} * 100 / Max, 0, 100));
+  if (Percentage == FLastPercentage) return;
+  const std::uint64_t Tick = Now();
+  if (Tick / ProgressInterval == FLastTick / ProgressInterval && Percentage / 16 == FLastPercentageDiv16) return;
+  FLastPercentage = Percentage;
+  FLastPercentageDiv16 = Percentage / 16;
+  FLastTick = Tick;
+  if (FTarget.Context && FTarget.OnProgress)
+    QMetaObject::invokeMethod(
+        FTarget.Context,
+        [Terminated = FTerminated, OnProgress = FTarget.OnProgress, Stage = FStage, Percentage] {
+          if (!Terminated->load()) OnProgress(Stage, Percentage);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace pg
