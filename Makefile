@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 600
 
 BENCH  := build/bench
 
-.PHONY: test deps build-test fuzz bench demo clean
+.PHONY: test deps build-test fuzz bench demo run clean
 
 test: deps build-test
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
@@ -45,6 +45,10 @@ bench: deps
 # under demo-out/.
 demo: deps
 	scripts/demo.sh
+
+# Release build of the desktop program, started with a real photo (needs a display).
+run: deps
+	scripts/run.sh
 
 clean:
 	rm -rf build

@@ -19,7 +19,7 @@ packages=(
 case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --bench) packages+=(libvips-tools time) ;;
-  --screenshots) packages+=(xvfb xauth) ;;
+  --screenshots) packages+=(xvfb xauth xdotool) ;;
 esac
 
 missing=()

@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QFontMetrics>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QImage>
@@ -415,6 +417,13 @@ std::unique_ptr<QFileDialog> TPGOpenDialog::CreateDialog(QWidget* Parent) {
   Setup.AllowMultiSelect = (FOptions & ofAllowMultiSelect) != 0;
   for (int i = 1; i <= NameFilters.size(); ++i) Setup.FilterExtensions.push_back(GetFilterExtension(i));
   new TPGFileDialogPanel(*Dialog, std::move(Setup));  // owned by the dialog
+  // The detail columns fit their contents once a folder is listed, so that sizes and
+  // dates are not cut.
+  auto* Tree = Dialog->findChild<QTreeView*>("treeView");
+  auto* Model = Dialog->findChild<QFileSystemModel*>();
+  if (Tree && Model)
+    QObject::connect(Model, &QFileSystemModel::directoryLoaded, Tree,
+                     [Tree] { Tree->header()->resizeSections(QHeaderView::ResizeToContents); });
   // Wider by the panel, so that the file list keeps its room, as far as the screen allows.
   QSize Size = Dialog->sizeHint().expandedTo(Dialog->size());
   if (const QScreen* Screen = Parent && Parent->screen() ? Parent->screen() : QGuiApplication::primaryScreen())

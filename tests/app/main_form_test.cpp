@@ -1,0 +1,369 @@
+// The main window: the size coupling, the palette lists, the live job with its abort and
+// memory warning, the save flow with its advice, sources from paste and drops, and an
+// end-to-end run whose saved file equals what korvala-cli writes for the same settings.
+// With KORVALA_SCREENSHOT_DIR set, both pages are also saved as pictures in both
+// languages.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/gui/format_advice.h"
+#include "app/gui/main_form.h"
+#include "app/shrink/palette_choices.h"
+#include "pgraphic/qt/clipboard.h"
+#include "tests/settings_guard.h"
+
+using namespace kv;
+
+namespace {
+
+// Saves a W x H image of the given depth (a palette of Colors entries for palette
+// depths) as Name in Dir; returns its path.
+QString MakeImage(const QTemporaryDir& Dir, const QString& Name, int W, int H, int BitCountNum = 3, int Colors = 0) {
+  pg::TPixelGraphic G;
+  G.SetFormat(W, H, BitCountNum);
+  if (BitCountNum < 3) {
+    G.SetPaletteCount(Colors);
+    for (int i = 0; i < Colors; ++i) G.SetPaletteEntry(i, pg::RGBColor(i, 255 - i, (i * 7) & 255));
+  }
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      G.SetPixel(x, y, BitCountNum < 3 ? (x + y) % std::max(Colors, 1) : pg::RGBColor(x & 255, y & 255, (x * y) & 255));
+  const QString Path = Dir.filePath(Name);
+  G.SaveToFile(Path.toStdString());
+  return Path;
+}
+
+QString CorpusPhoto(const char* Name) {
+  const QByteArray Dir = qgetenv("KORVALA_CORPUS");
+  return Dir.isEmpty() ? QString() : QString::fromUtf8(Dir) + "/src/" + Name;
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    FGuard = std::make_unique<kvtest::TSettingsGuard>();
+    FSettings = std::make_unique<TKVSettings>();
+    FForm = std::make_unique<TKVMainForm>(*FSettings);
+    FQuestions.clear();
+    FForm->Ask().YesNo = [this](const QString& Text) {
+      FQuestions << Text;
+      return FAnswer;
+    };
+    FForm->Ask().Message = [this](const QString& Text) { FQuestions << Text; };
+    FForm->Ask().Error = [this](const QString& Text) { FQuestions << "error: " + Text; };
+    FForm->Ask().FileDialog = [this](pg::TPGOpenDialog& Dialog) {
+      FDialogProposal = QString::fromStdString(Dialog.GetFileName());
+      if (FDialogAnswer.isEmpty()) return false;
+      Dialog.SetFileName(FDialogAnswer.toStdString());
+      return true;
+    };
+    FAnswer = true;
+    FDialogAnswer.clear();
+    FForm->FormCreate("");
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+  }
+
+  void cleanup() {
+    FForm.reset();
+    FSettings.reset();
+    FGuard.reset();
+  }
+
+  // 33.3 % of 640 x 480 keeping the aspect ratio; 100 pixels of 300; letters.
+  void sizeCoupling() {
+    FForm->LoadSource(MakeImage(FDir, "a.bmp", 640, 480).toStdString());
+    Type("ResultWidthPercentEdit", "33.3");
+    QCOMPARE(Text("ResultWidthPixelsEdit"), QString("213"));
+    QCOMPARE(Text("ResultHeightPercentEdit"), QString("33.3"));
+    QCOMPARE(Text("ResultHeightPixelsEdit"), QString("159"));
+
+    FForm->LoadSource(MakeImage(FDir, "b.bmp", 300, 200).toStdString());
+    Type("ResultWidthPixelsEdit", "100");
+    QCOMPARE(Text("ResultWidthPercentEdit"), QString("33.34"));
+
+    Type("ResultWidthPercentEdit", "abc");
+    QCOMPARE(Text("ResultWidthPercentEdit"), QString("0"));
+    QCOMPARE(Edit("ResultWidthPercentEdit")->selectedText(), QString("0"));
+    QCOMPARE(Text("ResultWidthPixelsEdit"), QString("0"));
+  }
+
+  // The option shows only for a source one pixel more than twice the result.
+  void interferenceOption_data() {
+    QTest::addColumn<int>("W");
+    QTest::addColumn<bool>("Shown");
+    QTest::newRow("201 x 150 to 100 x 75") << 201 << true;
+    QTest::newRow("200 x 150 to 100 x 75") << 200 << false;
+  }
+  void interferenceOption() {
+    QFETCH(int, W);
+    QFETCH(bool, Shown);
+    FForm->LoadSource(MakeImage(FDir, "i.bmp", W, 150).toStdString());
+    Check("ResultKeepAspectRatioCB", false);
+    Type("ResultWidthPixelsEdit", "100");
+    Type("ResultHeightPixelsEdit", "75");
+    QCOMPARE(!FForm->findChild<QCheckBox*>("InterferenceCB")->isHidden(), Shown);
+  }
+
+  // The lists hold the source's and the individual palette's rows by their size class;
+  // a choice in a list checks its depth; true colour hides dithering.
+  void paletteLists() {
+    FForm->LoadSource(MakeImage(FDir, "true.bmp", 40, 30).toStdString());
+    for (const char* List : {"ResultPalette1BitComboBox", "ResultPalette4BitComboBox", "ResultPalette8BitComboBox"})
+      QCOMPARE(Combo(List)->findText("Source"), -1);
+
+    FForm->LoadSource(MakeImage(FDir, "pal200.bmp", 40, 30, 2, 200).toStdString());
+    QVERIFY(Combo("ResultPalette8BitComboBox")->findText("Source") >= 0);
+    QCOMPARE(Combo("ResultPalette4BitComboBox")->findText("Source"), -1);
+
+    QComboBox* Four = Combo("ResultPalette4BitComboBox");
+    Four->setFocus();
+    Four->setCurrentIndex(Four->findText("Gray 16"));
+    QVERIFY(Radio("Result4BitRB")->isChecked());
+    QCOMPARE(int(FSettings->Selection), 5);
+    QVERIFY(!FForm->findChild<QCheckBox*>("ResultDitheringCB")->isHidden());
+    QVERIFY(!FForm->findChild<QCheckBox*>("ResultRGBWeightingCB")->isHidden());
+
+    // An individual palette of 16 entries moves "Individual" to the 4-bit list, and a
+    // chosen "Individual" row follows it.
+    Combo("ResultPalette8BitComboBox")->setFocus();
+    Combo("ResultPalette8BitComboBox")->setCurrentIndex(Combo("ResultPalette8BitComboBox")->findText("Individual"));
+    QCOMPARE(int(FSettings->Selection), 17);
+    FDialogAnswer = MakeImage(FDir, "pal16.bmp", 4, 4, 1, 16);
+    FForm->PaletteOpenMainMenuItemClick();
+    QVERIFY(Four->findText("Individual") >= 0);
+    QCOMPARE(Combo("ResultPalette8BitComboBox")->findText("Individual"), -1);
+    QCOMPARE(int(FSettings->Selection), 9);
+    QVERIFY(Radio("Result4BitRB")->isChecked());
+
+    Radio("Result24BitRB")->setFocus();
+    Radio("Result24BitRB")->click();
+    QCOMPARE(int(FSettings->Selection), TrueColorChoice);
+    QVERIFY(FForm->findChild<QCheckBox*>("ResultDitheringCB")->isHidden());
+
+    // A file without palette is refused.
+    FDialogAnswer = MakeImage(FDir, "nopal.bmp", 4, 4);
+    FForm->PaletteOpenMainMenuItemClick();
+    QCOMPARE(FQuestions.last(), QString("No Palette!"));
+  }
+
+  void formatAdvice_data() {
+    QTest::addColumn<QString>("Ext");
+    QTest::addColumn<int>("Depth");
+    QTest::addColumn<int>("Ident");
+    QTest::addColumn<QString>("Starts");
+    QTest::newRow("special 216 as jpg") << "jpg" << 2 << int(pg::pSpecial216) << "The JPG-format";
+    QTest::newRow("special 216 as pgm") << "pgm" << 2 << int(pg::pSpecial216) << "The PGM-format";
+    QTest::newRow("special 216 as bmp") << "bmp" << 2 << int(pg::pSpecial216) << "";
+    QTest::newRow("gray 256 as jpeg") << "jpeg" << 2 << int(pg::pGray256) << "";
+    QTest::newRow("true colour as jif") << "jif" << 3 << int(pg::pTrueColor) << "";
+    QTest::newRow("true colour as ppm") << "ppm" << 3 << int(pg::pTrueColor) << "";
+    QTest::newRow("gray 256 as ppm") << "ppm" << 2 << int(pg::pGray256) << "The PPM-format";
+    QTest::newRow("black and white as pbm") << "pbm" << 0 << int(pg::pBlackWhite) << "";
+    QTest::newRow("true colour as pbm") << "pbm" << 3 << int(pg::pTrueColor) << "The PBM-format";
+  }
+  void formatAdvice() {
+    QFETCH(QString, Ext);
+    QFETCH(int, Depth);
+    QFETCH(int, Ident);
+    QFETCH(QString, Starts);
+    const QString Advice = FormatAdvice(Ext, Depth, static_cast<pg::TPaletteIdent>(Ident), false);
+    QCOMPARE(Advice.left(Starts.size()), Starts);
+    QCOMPARE(Advice.isEmpty(), Starts.isEmpty());
+    QCOMPARE(FormatAdvice(Ext, Depth, static_cast<pg::TPaletteIdent>(Ident), true).isEmpty(), Starts.isEmpty());
+  }
+
+  // The job: waiting, then ready with the result; saving a special-216 result as JPEG
+  // asks first and a No writes nothing, a BMP is written without a question.
+  void jobAndSaveFlow() {
+    FSettings->Selection = 14;
+    FForm->LoadSource(MakeImage(FDir, "src.bmp", 120, 80).toStdString());
+    QCOMPARE(FForm->StatusText(0), QString("WAITING"));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    const pg::TPixelGraphic* Result = FForm->ResultPGImage()->PixelGraphicNoWait();
+    QCOMPARE(Result->GetWidth(), 60);
+    QCOMPARE(Result->PaletteIdent(), pg::pSpecial216);
+
+    FAnswer = false;
+    FDialogAnswer = FDir.filePath("out.jpg");
+    FForm->ResultSaveToFileAsBitBtnClick();
+    QVERIFY(FQuestions.last().startsWith("The JPG-format"));
+    QVERIFY(!QFile::exists(FDialogAnswer));
+
+    const int Asked = FQuestions.size();
+    FDialogAnswer = FDir.filePath("out.bmp");
+    FForm->ResultSaveToFileAsBitBtnClick();
+    QCOMPARE(FQuestions.size(), Asked);
+    pg::TPixelGraphic Saved;
+    Saved.LoadFromFile(FDialogAnswer.toStdString());
+    QCOMPARE(Saved.GetWidth(), 60);
+    QCOMPARE(QString::fromStdString(FSettings->SaveDir), FDir.path());
+  }
+
+  // A change while the palette mapping runs stops it after its row, leaves the result
+  // as it was and starts over 1.5 s later.
+  void changeDuringTheMappingAborts() {
+    FSettings->Selection = 14;
+    FForm->LoadSource(MakeImage(FDir, "big.bmp", 1600, 1200).toStdString());
+    Type("ResultWidthPercentEdit", "100");
+    bool Changed = false, SawWaiting = false;
+    QTimer Poke;
+    connect(&Poke, &QTimer::timeout, this, [&] {
+      if (!Changed && FForm->JobRunning() && FForm->StatusText(3) == "Map to palette") {
+        Changed = true;
+        FForm->findChild<QRadioButton*>("RectBorderRB")->setFocus();
+        FForm->findChild<QRadioButton*>("RectBorderRB")->click();
+        SawWaiting = FForm->StatusText(0) == "WAITING" && FForm->ThreadStartTimer().interval() == 1500;
+      }
+    });
+    Poke.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(Changed, 60000);
+    QVERIFY(SawWaiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!FForm->JobRunning(), 60000);
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 0);  // no result yet
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 120000);
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 1600);
+  }
+
+  // Declining the memory warning changes nothing.
+  void memoryWarningDeclined() {
+    FSettings->MemWarning = 1;
+    FAnswer = false;
+    FForm->LoadSource(MakeImage(FDir, "m.bmp", 600, 600).toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(!FQuestions.isEmpty(), 10000);
+    QVERIFY(FQuestions.last().startsWith("The estimated memory consumption"));
+    QCOMPARE(FForm->StatusText(0), QString("WAITING"));
+    QVERIFY(!FForm->ThreadStartTimer().isActive());
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 0);
+  }
+
+  // A pasted source has no file name, so the save dialog proposes none; of three
+  // dropped files the first is loaded.
+  void pasteAndDrop() {
+    FSettings->SaveSuggestSourceFileName = true;
+    const QString A = MakeImage(FDir, "first.bmp", 30, 20), B = MakeImage(FDir, "second.bmp", 10, 10);
+    FForm->LoadSource(B.toStdString());
+    QCOMPARE(FForm->SourceFileName(), std::string("second.bmp"));
+
+    pg::TPixelGraphic Copy;
+    Copy.SetFormat(7, 5, 3);
+    pg::CopyToClipboard(Copy);
+    FForm->SourceLoadFromClipboardBitBtnClick();
+    QCOMPARE(FForm->windowTitle(), QString("Korvala"));
+    QVERIFY(FForm->SourceFileName().empty());
+    QCOMPARE(FForm->SourcePGImage()->PixelGraphicNoWait()->GetWidth(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    FDialogProposal = "unset";
+    FForm->ResultSaveToFileAsBitBtnClick();
+    QCOMPARE(FDialogProposal, QString());
+
+    FForm->FilesDropped({A, B, FDir.filePath("x.bmp")});
+    QCOMPARE(FForm->SourceFileName(), std::string("first.bmp"));
+    QCOMPARE(FForm->windowTitle(), "Korvala [" + A + "]");
+  }
+
+  // A real photo through the window's controls and save flow gives the very file that
+  // korvala-cli writes with the same settings.
+  void endToEndEqualsTheCommandLine() {
+    const QString Photo = CorpusPhoto("chelsea.png");
+    if (Photo.isEmpty()) QSKIP("needs KORVALA_CORPUS");
+    FForm->LoadSource(Photo.toStdString());
+    Type("ResultWidthPercentEdit", "40");
+    Radio("ResultStretchModePreciseRB")->setFocus();
+    Radio("ResultStretchModePreciseRB")->click();
+    QSlider* Sharpen = FForm->findChild<QSlider*>("SharpenTrackBar");
+    Sharpen->setFocus();
+    Sharpen->setValue(30);
+    Radio("RectBorderRB")->setFocus();
+    Radio("RectBorderRB")->click();
+    QComboBox* Eight = Combo("ResultPalette8BitComboBox");
+    Eight->setFocus();
+    Eight->setCurrentIndex(Eight->findText("Optimized"));
+    QCOMPARE(int(FSettings->Selection), 18);
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 60000);
+    SaveScreenshots("result");
+
+    FDialogAnswer = FDir.filePath("window.png");
+    FForm->ResultSaveToFileAsBitBtnClick();
+    const QString CliOut = FDir.filePath("cli.png");
+    QProcess Cli;
+    Cli.start(KORVALA_CLI_BINARY, {"shrink", Photo, "-o", CliOut, "-q", "--width", "40%", "--precision", "precise",
+                                   "--sharpen", "30", "--border", "rect", "--colors", "18"});
+    QVERIFY(Cli.waitForFinished(120000));
+    QCOMPARE(Cli.exitCode(), 0);
+    QFile Window(FDialogAnswer), Line(CliOut);
+    QVERIFY(Window.open(QIODevice::ReadOnly) && Line.open(QIODevice::ReadOnly));
+    const QByteArray WindowBytes = Window.readAll();
+    QVERIFY(!WindowBytes.isEmpty());
+    QVERIFY(WindowBytes == Line.readAll());
+  }
+
+  // The captions follow the language, and so does the library's message language.
+  void captionsFollowTheLanguage() {
+    FSettings->Language = 7;
+    FForm->SetCaptions();
+    QCOMPARE(FForm->findChild<QTabWidget*>("PageControl")->tabText(1), QString("Ergebnis"));
+    QCOMPARE(Radio("ResultStretchModePreciseRB")->text(), QString("&genau"));
+    FForm->LoadSource(MakeImage(FDir, "g.bmp", 20, 20).toStdString());
+    QCOMPARE(FForm->StatusText(0), QString("WARTE"));
+    SaveScreenshots("german");
+    FSettings->Language = 9;
+    FForm->SetCaptions();
+    QCOMPARE(Radio("ResultStretchModePreciseRB")->text(), QString("&precise"));
+  }
+
+private:
+  QLineEdit* Edit(const char* Name) const { return FForm->findChild<QLineEdit*>(Name); }
+  QString Text(const char* Name) const { return Edit(Name)->text(); }
+  QComboBox* Combo(const char* Name) const { return FForm->findChild<QComboBox*>(Name); }
+  QRadioButton* Radio(const char* Name) const { return FForm->findChild<QRadioButton*>(Name); }
+
+  // Types into an edit as the user does: focused, the text replaced.
+  void Type(const char* Name, const QString& Value) {
+    QLineEdit* E = Edit(Name);
+    E->setFocus();
+    E->setText(Value);
+  }
+  void Check(const char* Name, bool Value) {
+    auto* Box = FForm->findChild<QCheckBox*>(Name);
+    Box->setFocus();
+    if (Box->isChecked() != Value) Box->click();
+  }
+
+  void SaveScreenshots(const QString& Tag) {
+    const QByteArray Dir = qgetenv("KORVALA_SCREENSHOT_DIR");
+    if (Dir.isEmpty()) return;
+    auto* Pages = FForm->findChild<QTabWidget*>("PageControl");
+    for (int Page = 0; Page < 2; ++Page) {
+      Pages->setCurrentIndex(Page);
+      QTest::qWait(50);
+      FForm->grab().save(QString::fromUtf8(Dir) + QStringLiteral("/main_%1_%2.png").arg(Tag).arg(Page));
+    }
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<kvtest::TSettingsGuard> FGuard;
+  std::unique_ptr<TKVSettings> FSettings;
+  std::unique_ptr<TKVMainForm> FForm;
+  QStringList FQuestions;
+  bool FAnswer = true;
+  QString FDialogAnswer, FDialogProposal;
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
