@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pgraphic/optimized_palette.h"
+#include "pgraphic/orientation.h"
 #include "pgraphic/pixel_graphic.h"
 
 using namespace pg;
@@ -165,6 +166,23 @@ void BM_OptimizedPalette(benchmark::State& State) {
   State.counters["palette"] = Dest.PaletteCount();
 }
 
+// Turning a 6000 x 4000 camera picture upright as its EXIF orientation says (the
+// argument): 6 is the common quarter turn of upright phone photos, 3 a half turn. The
+// copy that restores the stored picture before each run is not timed.
+void BM_Orient(benchmark::State& State) {
+  const TPixelGraphic& Src = Photo(6000, 4000);
+  TPixelGraphic Work;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Work.Assign(&Src);
+    State.ResumeTiming();
+    ApplyOrientation(Work, static_cast<int>(State.range(0)));
+    benchmark::DoNotOptimize(Work.GetBits());
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(State, Src, Work, "time/px");
+}
+
 void BM_Memcpy72MB(benchmark::State& State) {
   const TPixelGraphic& Src = Photo(6000, 4000);
   const auto Size = static_cast<std::size_t>(Src.ImageSize());
@@ -187,6 +205,7 @@ BENCHMARK(BM_DitherOptimized256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DitherSpecial252)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DitherGray256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptimizedPalette)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Orient)->Arg(6)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy72MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -60,6 +60,11 @@ TLibraryOptions::TLibraryOptions(CLI::App& App) {
             "Gamma assumed for pixel data and the screen (ScreenGamma)");
   AddOnOff(App, "--gamma-correct", pg::GammaCorrectOnLoad,
            "Re-map files of another gamma to the screen gamma when loading (GammaCorrectionOnRead)");
+  AddOnOff(App, "--auto-orient", pg::AutoOrientOnLoad,
+           "Turn photos upright as their EXIF orientation says when loading (AutoOrientOnLoad)");
+  AddNamedBool(App, "--metadata", pg::KeepMetadata, "keep", "strip",
+               "Carry the camera data and colour profile of JPEG and PNG sources into JPEG and PNG results, or "
+               "strip them (KeepMetadata)");
 
   // The DCT methods in the order of their stored codes.
   const std::vector<std::string> DctMethods = {"int-precise", "int-fast", "float"};
@@ -166,10 +171,15 @@ void TLibraryOptions::AddRatio(CLI::App& App, const std::string& Name, int& Nume
 
 void TLibraryOptions::AddOnOff(CLI::App& App, const std::string& Name, bool& Setting, const std::string& Help) {
   // CLI11's own bool parsing takes yes/true/1/enable...; the settings are on|off only.
-  auto Value = std::make_shared<std::string>(Setting ? "on" : "off");
-  CLI::Option* Opt = AddNamesOption(App, Name, *Value, {"on", "off"}, Help);
-  FApply.push_back([Opt, Value, &Setting] {
-    if (Opt->count() > 0) Setting = *Value == "on";
+  AddNamedBool(App, Name, Setting, "on", "off", Help);
+}
+
+void TLibraryOptions::AddNamedBool(CLI::App& App, const std::string& Name, bool& Setting, const std::string& TrueName,
+                                   const std::string& FalseName, const std::string& Help) {
+  auto Value = std::make_shared<std::string>(Setting ? TrueName : FalseName);
+  CLI::Option* Opt = AddNamesOption(App, Name, *Value, {TrueName, FalseName}, Help);
+  FApply.push_back([Opt, Value, &Setting, TrueName] {
+    if (Opt->count() > 0) Setting = *Value == TrueName;
   });
 }
 

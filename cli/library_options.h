@@ -27,6 +27,9 @@ public:
 private:
   void AddNumber(CLI::App& App, const std::string& Name, long double& Setting, const std::string& Help);
   void AddOnOff(CLI::App& App, const std::string& Name, bool& Setting, const std::string& Help);
+  // A boolean setting chosen by one of two names.
+  void AddNamedBool(CLI::App& App, const std::string& Name, bool& Setting, const std::string& TrueName,
+                    const std::string& FalseName, const std::string& Help);
   // An integer setting within Min .. Max.
   void AddRange(CLI::App& App, const std::string& Name, std::uint8_t& Setting, int Min, int Max, const std::string& Help);
   // A setting stored as the index of the chosen name in Names.

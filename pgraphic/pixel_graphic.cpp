@@ -344,6 +344,7 @@ void TPixelGraphic::Assign(const TPixelGraphic* Source) {
       FDitherErrorLimitSoft = Source->FDitherErrorLimitSoft;
       SetColorCache(Source->FColorCache);
       FGamma = Source->FGamma;
+      FMetadata = Source->FMetadata;
       SetRGBWeighting(Source->FRGBWeighting);
       FStretchMode = Source->FStretchMode;
       FReadWarningAction = Source->FReadWarningAction;

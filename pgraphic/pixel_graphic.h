@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pgraphic/image_metadata.h"
 #include "pgraphic/palettes.h"
 #include "pgraphic/pixel_memory.h"
 #include "pgraphic/stream.h"
@@ -201,6 +202,11 @@ public:
     FDecodeSizeHintHeight = Height;
   }
 
+  // EXIF data and colour profile the image came with (see TPGMetadata); Assign copies
+  // them, loading replaces them, nothing else touches them.
+  const TPGMetadata& GetMetadata() const { return FMetadata; }
+  void SetMetadata(TPGMetadata Value) { FMetadata = std::move(Value); }
+
   // --- events and notification -------------------------------------------------
   const TNotifyEvent& GetOnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
@@ -258,6 +264,7 @@ private:
   bool FDitherErrorLimitSoft = true;
   bool FColorCache = true;
   bool FFastDecode = false;
+  TPGMetadata FMetadata;
   int FDecodeSizeHintWidth = 0;
   int FDecodeSizeHintHeight = 0;
   int FHeight = 0;

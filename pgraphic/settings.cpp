@@ -6,6 +6,8 @@ namespace pg {
 long double DefaultGamma = 1.8L;
 bool GammaCorrectOnLoad = true;
 bool Expand16BitChannels = true;
+bool AutoOrientOnLoad = true;
+bool KeepMetadata = true;
 std::uint8_t JPEGDecompMethod = 0;
 std::uint8_t JPEGCompMethod = 2;
 std::uint8_t JPEGCompQuality = 80;

@@ -10,6 +10,8 @@ namespace pg {
 extern long double DefaultGamma;        // "ScreenGamma": gamma assumed for pixel data, 1.8
 extern bool GammaCorrectOnLoad;         // "GammaCorrectionOnRead": re-map files of another gamma
 extern bool Expand16BitChannels;        // 5/6-bit BMP channels fill the low bits too
+extern bool AutoOrientOnLoad;           // "AutoOrientOnLoad": turn photos upright as EXIF says, true
+extern bool KeepMetadata;               // "KeepMetadata": JPEG and PNG results carry EXIF and profile, true
 
 extern std::uint8_t JPEGDecompMethod;   // "JPEGDecompMethod": 0 slow integer, 1 fast integer, 2 float
 extern std::uint8_t JPEGCompMethod;     // "JPEGCompMethod": same coding, 2

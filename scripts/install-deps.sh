@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  imagemagick python3-pil
+  imagemagick python3-pil libimage-exiftool-perl
   libcli11-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libjpeg-turbo-progs netpbm libtiff-tools

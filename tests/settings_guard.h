@@ -10,7 +10,7 @@ namespace kvtest {
 
 inline auto LibrarySettings() {
   using namespace pg;
-  return std::tie(DefaultGamma, GammaCorrectOnLoad, Expand16BitChannels, JPEGDecompMethod, JPEGCompMethod,
+  return std::tie(DefaultGamma, GammaCorrectOnLoad, Expand16BitChannels, AutoOrientOnLoad, KeepMetadata, JPEGDecompMethod, JPEGCompMethod,
                   JPEGCompQuality, JPEGCompProgressive, PNGWriteGamma, PNGUseFileBackground, PXMWriteBinary,
                   TIFFWriteCompression, TIFFWriteTrueColorPhotInterpret, TIFFWriteGrayScalePhotInterpret,
                   TIFFWriteByteOrder, TIFFWriteResolutionUnit, TIFFWriteXResolutionNumerator,

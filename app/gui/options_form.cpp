@@ -278,6 +278,7 @@ TKVOptionsForm::TKVOptionsForm(QWidget* Parent, const pg::TPixelGraphic* ResultI
   CreatePXMPage();
   CreateTIFFPage();
   CreateSavePage();
+  CreatePhotoPage();
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -599,14 +600,25 @@ void TKVOptionsForm::CreateTIFFPage() {
   Layout->addStretch(1);
 }
 
-void TKVOptionsForm::CreateSavePage() {
-  SaveTabSheet = AddPage("SaveTabSheet");
-  SaveSuggestSourceFileNameCB = NewCheckBox(SaveTabSheet, "SaveSuggestSourceFileNameCB");
-  SaveSuggestSourceDirectoryCB = NewCheckBox(SaveTabSheet, "SaveSuggestSourceDirectoryCB");
-  auto* Layout = new QVBoxLayout(SaveTabSheet);
-  Layout->addWidget(SaveSuggestSourceFileNameCB);
-  Layout->addWidget(SaveSuggestSourceDirectoryCB);
+void TKVOptionsForm::AddCheckBoxPage(QWidget*& Page, const char* Name, QCheckBox*& First, const char* FirstName,
+                                     QCheckBox*& Second, const char* SecondName) {
+  Page = AddPage(Name);
+  First = NewCheckBox(Page, FirstName);
+  Second = NewCheckBox(Page, SecondName);
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->addWidget(First);
+  Layout->addWidget(Second);
   Layout->addStretch(1);
+}
+
+void TKVOptionsForm::CreateSavePage() {
+  AddCheckBoxPage(SaveTabSheet, "SaveTabSheet", SaveSuggestSourceFileNameCB, "SaveSuggestSourceFileNameCB",
+                  SaveSuggestSourceDirectoryCB, "SaveSuggestSourceDirectoryCB");
+}
+
+void TKVOptionsForm::CreatePhotoPage() {
+  AddCheckBoxPage(PhotoTabSheet, "PhotoTabSheet", AutoOrientOnLoadCB, "AutoOrientOnLoadCB", KeepMetadataCB,
+                  "KeepMetadataCB");
 }
 
 // ---- captions --------------------------------------------------------------------------
@@ -689,6 +701,11 @@ void TKVOptionsForm::ApplyLanguage(int Language) {
   SaveSuggestSourceDirectoryCB->setText(
       Tr("Suggest directory of source graphic", "Verzeichnis der Quell-Grafik vorschlagen"));
 
+  Tab(PhotoTabSheet, Tr("Photos", "Fotos"));
+  AutoOrientOnLoadCB->setText(Tr("Turn photos upright on load", "Fotos beim Laden aufrichten"));
+  KeepMetadataCB->setText(Tr("Keep camera data and color profile (JPEG, PNG)",
+                             "Kameradaten und Farbprofil behalten (JPEG, PNG)"));
+
   // New captions on hidden pages do not reach the dialog's layout until the page is
   // shown; without this the dialog would grow when the user opens such a page. Every
   // cached size goes first, then every layout is recomputed from them.
@@ -768,6 +785,8 @@ void TKVOptionsForm::TransferIn(const TKVSettings& Settings) {
 
   SaveSuggestSourceFileNameCB->setChecked(Settings.SaveSuggestSourceFileName);
   SaveSuggestSourceDirectoryCB->setChecked(Settings.SaveSuggestSourceDirectory);
+  AutoOrientOnLoadCB->setChecked(pg::AutoOrientOnLoad);
+  KeepMetadataCB->setChecked(pg::KeepMetadata);
   ValidateInputs();
 }
 
@@ -818,6 +837,8 @@ void TKVOptionsForm::TransferOut(TKVSettings& Settings) const {
 
   Settings.SaveSuggestSourceFileName = SaveSuggestSourceFileNameCB->isChecked();
   Settings.SaveSuggestSourceDirectory = SaveSuggestSourceDirectoryCB->isChecked();
+  pg::AutoOrientOnLoad = AutoOrientOnLoadCB->isChecked();
+  pg::KeepMetadata = KeepMetadataCB->isChecked();
 }
 
 void TKVOptionsForm::showEvent(QShowEvent* Event) {

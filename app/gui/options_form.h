@@ -195,6 +195,11 @@ public:
   QCheckBox* SaveSuggestSourceFileNameCB = nullptr;
   QCheckBox* SaveSuggestSourceDirectoryCB = nullptr;
 
+  // Photos as cameras store them: orientation on load, metadata on save.
+  QWidget* PhotoTabSheet = nullptr;
+  QCheckBox* AutoOrientOnLoadCB = nullptr;
+  QCheckBox* KeepMetadataCB = nullptr;
+
 protected:
   // Every showing starts on the language page with fresh checks.
   void showEvent(QShowEvent* Event) override;
@@ -210,6 +215,10 @@ private:
   void CreatePXMPage();
   void CreateTIFFPage();
   void CreateSavePage();
+  void CreatePhotoPage();
+  // A page holding two check boxes.
+  void AddCheckBoxPage(QWidget*& Page, const char* Name, QCheckBox*& First, const char* FirstName, QCheckBox*& Second,
+                       const char* SecondName);
   QWidget* AddPage(const char* Name);
   QRadioButton* AddRadio(QWidget* Parent, const char* Name, QButtonGroup* Group, int Id);
   QLineEdit* AddEdit(QWidget* Parent, const char* Name, int Characters);

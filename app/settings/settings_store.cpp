@@ -33,7 +33,7 @@ namespace {
 
 auto StoredLibrarySettings() {
   using namespace pg;
-  return std::tie(DefaultGamma, GammaCorrectOnLoad, JPEGDecompMethod, JPEGCompMethod, JPEGCompQuality,
+  return std::tie(DefaultGamma, GammaCorrectOnLoad, AutoOrientOnLoad, KeepMetadata, JPEGDecompMethod, JPEGCompMethod, JPEGCompQuality,
                   JPEGCompProgressive, PNGWriteGamma, PXMWriteBinary, TIFFWriteCompression,
                   TIFFWriteTrueColorPhotInterpret, TIFFWriteGrayScalePhotInterpret, TIFFWriteByteOrder,
                   TIFFWriteResolutionUnit, TIFFWriteXResolutionNumerator, TIFFWriteXResolutionDenominator,
@@ -91,7 +91,7 @@ struct TValue {
 
 // The values in the order Load reads them.
 template <typename TSettings>
-std::array<TValue<TSettings>, 40> ValueTable(TSettings& S) {
+std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
   using namespace pg;
   // clang-format off
   return {{
@@ -135,6 +135,10 @@ std::array<TValue<TSettings>, 40> ValueTable(TSettings& S) {
       {"SaveDir",                         35, &S.SaveDir},
       {"MemWarning",                      36, &S.MemWarning,                     Within<1, 1024>},
       {"IPaletteSize",                    32, &S.IndividualPalette,              Within<0, MaxPaletteSize>},
+      // Added in later versions: stores written before them end the load here, with
+      // every older value read.
+      {"AutoOrientOnLoad",                41, &AutoOrientOnLoad},
+      {"KeepMetadata",                    42, &KeepMetadata},
   }};
   // clang-format on
 }

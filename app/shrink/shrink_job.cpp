@@ -163,6 +163,9 @@ TShrinkResult RunShrinkJob(const TPixelGraphic& Source, const TShrinkParams& Par
     return Result;
   }
   R->SetOnProgress(nullptr);
+  // Every path above ends in a new image; the source's EXIF data and profile go with the
+  // finished one only, whichever steps ran.
+  R->SetMetadata(Source.GetMetadata());
   Result.Image = std::move(R);
   return Result;
 }

@@ -1,15 +1,19 @@
 #include "pgraphic/formats/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <type_traits>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "pgraphic/formats/exif.h"
+#include "pgraphic/formats/icc_profile.h"
 #include "pgraphic/formats/plausible_size.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
@@ -313,6 +317,87 @@ const char* ColorSpaceName(J_COLOR_SPACE Space) {
   }
 }
 
+// --- metadata segments ----------------------------------------------------------
+
+constexpr int ExifMarker = JPEG_APP0 + 1, IccMarker = JPEG_APP0 + 2;
+constexpr std::uint8_t ExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::uint8_t IccPrefix[] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+constexpr std::size_t IccChunkHeader = sizeof IccPrefix + 2;  // then sequence number (from 1) and count
+constexpr std::size_t MaxSegmentData = 65533;                  // a segment's length field counts itself
+constexpr std::size_t MaxIccChunk = MaxSegmentData - IccChunkHeader;
+
+bool HasPrefix(const jpeg_marker_struct& M, const std::uint8_t* Prefix, std::size_t Size) {
+  return M.data_length >= Size && std::memcmp(M.data, Prefix, Size) == 0;
+}
+
+// The first EXIF segment without its prefix.
+std::vector<std::uint8_t> ExifFrom(jpeg_saved_marker_ptr List) {
+  for (jpeg_saved_marker_ptr M = List; M; M = M->next)
+    if (M->marker == ExifMarker && M->data_length == M->original_length && HasPrefix(*M, ExifPrefix, sizeof ExifPrefix))
+      return {M->data + sizeof ExifPrefix, M->data + M->data_length};
+  return {};
+}
+
+// The profile spread over APP2 segments, joined in the order of their sequence numbers.
+// Every chunk must give the same count, each number 1..count must come exactly once,
+// and the joined profile must agree with its own header; otherwise there is no profile.
+std::vector<std::uint8_t> IccProfileFrom(jpeg_saved_marker_ptr List) {
+  std::vector<const jpeg_marker_struct*> Chunks;  // index: sequence number - 1
+  std::size_t Total = 0;
+  for (jpeg_saved_marker_ptr M = List; M; M = M->next) {
+    if (M->marker != IccMarker || !HasPrefix(*M, IccPrefix, sizeof IccPrefix)) continue;
+    if (M->data_length != M->original_length || M->data_length < IccChunkHeader) return {};
+    const unsigned Sequence = M->data[sizeof IccPrefix], Count = M->data[sizeof IccPrefix + 1];
+    if (Count == 0 || Sequence == 0 || Sequence > Count) return {};
+    if (Chunks.empty()) Chunks.assign(Count, nullptr);
+    if (Chunks.size() != Count || Chunks[Sequence - 1]) return {};
+    Chunks[Sequence - 1] = M;
+    Total += M->data_length - IccChunkHeader;
+  }
+  if (Chunks.empty() || Total > MaxIccProfileBytes) return {};
+  std::vector<std::uint8_t> Profile;
+  Profile.reserve(Total);
+  for (const jpeg_marker_struct* M : Chunks) {
+    if (!M) return {};
+    Profile.insert(Profile.end(), M->data + IccChunkHeader, M->data + M->data_length);
+  }
+  if (!PlausibleIccProfile(Profile)) return {};
+  return Profile;
+}
+
+struct TSegment {
+  int Marker;
+  std::vector<std::uint8_t> Data;
+};
+
+// The segments a result carries when metadata is kept: EXIF adjusted to the result
+// (left out when it cannot be adjusted or does not fit one segment), then the profile in
+// numbered chunks (left out when it does not describe the result's colour space).
+std::vector<TSegment> MetadataSegments(const TPixelGraphic& Graphic, bool Grey) {
+  std::vector<TSegment> Segments;
+  const TPGMetadata& Meta = Graphic.GetMetadata();
+  if (!KeepMetadata || Meta.Empty()) return Segments;
+  if (!Meta.Exif.empty()) {
+    const std::vector<std::uint8_t> Exif = ExifForResult(Meta.Exif, Graphic.GetWidth(), Graphic.GetHeight(), Meta.Orientation);
+    if (!Exif.empty() && Exif.size() <= MaxSegmentData - sizeof ExifPrefix) {
+      TSegment& S = Segments.emplace_back(TSegment{ExifMarker, {ExifPrefix, ExifPrefix + sizeof ExifPrefix}});
+      S.Data.insert(S.Data.end(), Exif.begin(), Exif.end());
+    }
+  }
+  const std::vector<std::uint8_t>& Icc = Meta.IccProfile;
+  const std::size_t Count = (Icc.size() + MaxIccChunk - 1) / MaxIccChunk;
+  if (!Icc.empty() && Count <= 255 && IccProfileFits(Icc, Grey)) {
+    for (std::size_t i = 0; i < Count; ++i) {
+      TSegment& S = Segments.emplace_back(TSegment{IccMarker, {IccPrefix, IccPrefix + sizeof IccPrefix}});
+      S.Data.push_back(static_cast<std::uint8_t>(i + 1));
+      S.Data.push_back(static_cast<std::uint8_t>(Count));
+      const auto From = Icc.begin() + static_cast<std::ptrdiff_t>(i * MaxIccChunk);
+      S.Data.insert(S.Data.end(), From, From + static_cast<std::ptrdiff_t>(std::min(MaxIccChunk, Icc.size() - i * MaxIccChunk)));
+    }
+  }
+  return Segments;
+}
+
 }  // namespace
 
 bool TJPGFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
@@ -325,8 +410,21 @@ void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   TDecompressor D(Stream, Graphic.GetReadWarningAction());
   Graphic.SetGamma(DefaultGamma);
   j_decompress_ptr I = &D.Info;
-  D([I] { jpeg_read_header(I, TRUE); });
+  // Kept by the library for the length of the call; a segment holds at most 65533
+  // bytes, so nothing is cut and the file's size bounds what is kept.
+  D([I] {
+    jpeg_save_markers(I, ExifMarker, 0xFFFF);
+    jpeg_save_markers(I, IccMarker, 0xFFFF);
+    jpeg_read_header(I, TRUE);
+  });
   CheckPlausibleSize(DataBytes, *I);
+  {
+    TPGMetadata Meta;
+    Meta.Exif = ExifFrom(I->marker_list);
+    Meta.IccProfile = IccProfileFrom(I->marker_list);
+    Meta.Orientation = ExifOrientation(Meta.Exif).value_or(1);
+    Graphic.SetMetadata(std::move(Meta));
+  }
 
   I->scale_num = 1;
   I->scale_denom = ReductionFor(*I, Graphic);
@@ -405,7 +503,12 @@ void TJPGFileFormatWriter::WriteGraphic(TStream& Stream, TPixelGraphic& Graphic)
     jpeg_set_quality(I, Quality, TRUE);
   });
   I->dct_method = Method;
+  const std::vector<TSegment> Segments = MetadataSegments(Graphic, Grey);
   C([I] { jpeg_start_compress(I, TRUE); });
+  for (const TSegment& S : Segments) {
+    const TSegment* P = &S;
+    C([I, P] { jpeg_write_marker(I, P->Marker, P->Data.data(), static_cast<unsigned>(P->Data.size())); });
+  }
 
   Graphic.ProgressStart();
   try {

@@ -8,6 +8,7 @@
 #include "pgraphic/formats/color_res_negotiation.h"
 #include "pgraphic/formats/registry.h"
 #include "pgraphic/lang_str.h"
+#include "pgraphic/orientation.h"
 #include "pgraphic/settings.h"
 
 namespace pg {
@@ -63,9 +64,16 @@ void TPixelGraphic::LoadFromStreamIndex(TStream& Stream, const std::string& Exte
   try {
     SetFormat(0, 0, 3);
     FGamma = DefaultGamma;
+    FMetadata = TPGMetadata{};
     const TFileFormatReader* Reader = FindReader(Stream, Extension);
     if (!Reader) throw EPGUnknownFileFormat(PGLangStr(6));
     Reader->ReadGraphic(Stream, *this, Index);
+    // Readers report how the file says to turn the picture; the turn itself is done
+    // here once for all of them. The EXIF block stays as read: writers adjust it.
+    if (AutoOrientOnLoad && FMetadata.Orientation >= 2 && FMetadata.Orientation <= 8) {
+      ApplyOrientation(*this, FMetadata.Orientation);
+      FMetadata.Orientation = 1;
+    }
     CorrectGammaOnLoad(*this);
     UpdatePaletteInfo();
   } catch (...) {

@@ -3,13 +3,17 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "pgraphic/formats/exif.h"
+#include "pgraphic/formats/icc_profile.h"
 #include "pgraphic/formats/plausible_size.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
@@ -40,6 +44,12 @@ constexpr png_uint_32 DetailChunks = 0x2FF;  // a lone oFFs does not count
 // ancillary chunk.
 constexpr png_byte IgnoredChunks[] = "sRGB\0iCCP\0iTXt\0sPLT\0sCAL\0pCAL\0eXIf";
 constexpr int IgnoredChunkCount = 7;
+// A load keeps iCCP and eXIf as they are stored, as unknown chunks, for the image's
+// metadata: interpreted by libpng, a profile it knows as sRGB would bring a gamma the file
+// does not have, and its checks of profile and EXIF block would be warnings that can stop
+// a load that succeeds today. The profile is unpacked and checked here instead.
+constexpr png_byte MetadataChunks[] = "iCCP\0eXIf";
+constexpr int MetadataChunkCount = 2;
 
 [[noreturn]] void Fail(const std::string& Text) { throw EPGPNGFileFormatReaderWriter("PNG: " + Text); }
 
@@ -72,8 +82,12 @@ public:
     }
   }
 
+  // While set, warnings are dropped instead of going through the policy.
+  void SetQuiet(bool Value) noexcept { FQuiet = Value; }
+
   // True when the warning must stop libpng (the reason is recorded).
   bool Warn(const char* Text) noexcept {
+    if (FQuiet) return false;
     try {
       switch (PGHandleWarning(FWarningAction, "PNG " + PGLangStr(28), Text ? Text : "")) {
         case TPGWarningOutcome::Continue:
@@ -131,6 +145,7 @@ private:
   TStream& FStream;
   const TPGWarningAction FWarningAction;
   bool FStopped = false;
+  bool FQuiet = false;
   std::string FMessage;
   std::exception_ptr FPending;
 };
@@ -189,6 +204,9 @@ struct TPngJob {
   png_color Palette[PNG_MAX_PALETTE_LENGTH] = {};
   int PaletteCount = 0;
   png_color_16 FileBackground = {};
+  bool CaptureMetadata = false;  // keep iCCP and eXIf as unknown chunks
+  png_unknown_chunkp Unknown = nullptr;
+  int UnknownCount = 0;
 
   // Reading: the transformations asked for and what they give.
   bool Compose = false;
@@ -203,6 +221,10 @@ struct TPngJob {
   png_const_colorp WritePalette = nullptr;
   bool WriteGamma = false;
   double Gamma = 0;
+  png_const_bytep IccProfile = nullptr;  // written when not null
+  png_uint_32 IccProfileSize = 0;
+  png_bytep Exif = nullptr;              // written when not null
+  png_uint_32 ExifSize = 0;
 };
 static_assert(std::is_trivially_destructible_v<TPngJob>);
 
@@ -224,7 +246,9 @@ void Run(TPngJob& Job, TPngStep Step) {
 void StepReadInfo(TPngJob& J) noexcept {
   png_set_read_fn(J.Png, J.Context, OnRead);
   png_set_keep_unknown_chunks(J.Png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks, IgnoredChunkCount);
+  if (J.CaptureMetadata) png_set_keep_unknown_chunks(J.Png, PNG_HANDLE_CHUNK_ALWAYS, MetadataChunks, MetadataChunkCount);
   png_read_info(J.Png, J.Info);
+  J.UnknownCount = png_get_unknown_chunks(J.Png, J.Info, &J.Unknown);
   int Compression, Filter;
   png_get_IHDR(J.Png, J.Info, &J.Width, &J.Height, &J.BitDepth, &J.ColorType, &J.Interlace, &Compression, &Filter);
   J.Channels = png_get_channels(J.Png, J.Info);
@@ -272,6 +296,16 @@ void StepWriteInfo(TPngJob& J) noexcept {
                PNG_FILTER_TYPE_DEFAULT);
   if (J.ColorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(J.Png, J.Info, J.WritePalette, J.PaletteCount);
   if (J.WriteGamma) png_set_gAMA(J.Png, J.Info, J.Gamma);
+  if (J.IccProfile) {
+    // The profile goes out as it came; recognised as sRGB, libpng would add gAMA and
+    // cHRM chunks of its own and warn. A profile libpng finds faulty it leaves out, with
+    // a warning about data the user never chose to write: saving goes on without it.
+    png_set_option(J.Png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    J.Context->SetQuiet(true);
+    png_set_iCCP(J.Png, J.Info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, J.IccProfile, J.IccProfileSize);
+    J.Context->SetQuiet(false);
+  }
+  if (J.Exif) png_set_eXIf_1(J.Png, J.Info, J.ExifSize, J.Exif);
   png_write_info(J.Png, J.Info);
   png_set_bgr(J.Png);
 }
@@ -371,6 +405,60 @@ void CheckPlausibleSize(const TPngJob& J, TStream& Stream) {
   if (!PlausibleImageSize(static_cast<std::int64_t>(RowBytes), J.Height, Stream.Remaining(), 1032)) Fail(PGLangStr(32));
 }
 
+// --- metadata --------------------------------------------------------------------
+
+// The zlib stream of an iCCP chunk unpacked, or empty when it is damaged, unfinished or
+// would unpack to more than a profile may be.
+std::vector<std::uint8_t> Inflate(const png_byte* Data, std::size_t Size) {
+  z_stream Z{};
+  if (inflateInit(&Z) != Z_OK) return {};
+  const std::unique_ptr<z_stream, int (*)(z_streamp)> End(&Z, inflateEnd);
+  std::vector<std::uint8_t> Out;
+  Z.next_in = const_cast<Bytef*>(Data);
+  Z.avail_in = static_cast<uInt>(Size);
+  int Status = Z_OK;
+  while (Status == Z_OK) {
+    const std::size_t Have = Out.size();
+    if (Have >= MaxIccProfileBytes + 1) return {};
+    Out.resize(std::min(MaxIccProfileBytes + 1, std::max<std::size_t>(2 * Have, 4096)));
+    Z.next_out = Out.data() + Have;
+    Z.avail_out = static_cast<uInt>(Out.size() - Have);
+    Status = inflate(&Z, Z_NO_FLUSH);
+    Out.resize(Out.size() - Z.avail_out);
+  }
+  if (Status != Z_STREAM_END || Out.size() > MaxIccProfileBytes) return {};
+  return Out;
+}
+
+// iCCP holds a name of 1 to 79 bytes, its terminating zero, the compression method
+// (0, deflate) and the compressed profile.
+std::vector<std::uint8_t> IccProfileOf(const png_unknown_chunk& C) {
+  const std::size_t NameEnd = std::find(C.data, C.data + std::min<std::size_t>(C.size, 80), 0) - C.data;
+  if (NameEnd == 0 || NameEnd >= std::min<std::size_t>(C.size, 80) || NameEnd + 2 > C.size || C.data[NameEnd + 1] != 0)
+    return {};
+  std::vector<std::uint8_t> Profile = Inflate(C.data + NameEnd + 2, C.size - NameEnd - 2);
+  if (!PlausibleIccProfile(Profile)) return {};
+  return Profile;
+}
+
+// The image's metadata from the first iCCP and the first eXIf chunk before the image data.
+TPGMetadata MetadataOf(const TPngJob& J) {
+  TPGMetadata Meta;
+  bool SawIcc = false, SawExif = false;
+  for (int i = 0; i < J.UnknownCount; ++i) {
+    const png_unknown_chunk& C = J.Unknown[i];
+    if (std::memcmp(C.name, "iCCP", 4) == 0 && !SawIcc) {
+      SawIcc = true;
+      Meta.IccProfile = IccProfileOf(C);
+    } else if (std::memcmp(C.name, "eXIf", 4) == 0 && !SawExif) {
+      SawExif = true;
+      if (C.size <= MaxExifBytes) Meta.Exif.assign(C.data, C.data + C.size);
+    }
+  }
+  Meta.Orientation = ExifOrientation(Meta.Exif).value_or(1);
+  return Meta;
+}
+
 }  // namespace
 
 bool TPNGFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
@@ -385,7 +473,9 @@ void TPNGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   TPngContext Context(Stream, Graphic.GetReadWarningAction());
   TPngReadStructs Structs(Context);
   TPngJob& J = Structs.Job;
+  J.CaptureMetadata = true;
   Run(J, StepReadInfo);
+  Graphic.SetMetadata(MetadataOf(J));
 
   // Depth and palette.
   int Num;
@@ -531,6 +621,18 @@ void TPNGFileFormatWriter::WriteGraphic(TStream& Stream, TPixelGraphic& Graphic)
   }
   J.WriteGamma = PNGWriteGamma;
   J.Gamma = static_cast<float>(1.0L / Graphic.GetGamma());
+  // Kept metadata, EXIF adjusted to the result (libpng copies both).
+  const TPGMetadata& Meta = Graphic.GetMetadata();
+  std::vector<std::uint8_t> Exif;
+  if (KeepMetadata && !Meta.Exif.empty()) Exif = ExifForResult(Meta.Exif, Graphic.GetWidth(), Graphic.GetHeight(), Meta.Orientation);
+  if (!Exif.empty()) {
+    J.Exif = Exif.data();
+    J.ExifSize = static_cast<png_uint_32>(Exif.size());
+  }
+  if (KeepMetadata && IccProfileFits(Meta.IccProfile, J.ColorType == PNG_COLOR_TYPE_GRAY) && Meta.IccProfile.size() <= MaxIccProfileBytes) {
+    J.IccProfile = Meta.IccProfile.data();
+    J.IccProfileSize = static_cast<png_uint_32>(Meta.IccProfile.size());
+  }
   Run(J, StepWriteInfo);
 
   const int Height = Graphic.GetHeight();

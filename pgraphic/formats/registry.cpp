@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "pgraphic/formats/bmp.h"
+#include "pgraphic/formats/exif.h"
 #include "pgraphic/formats/jpeg.h"
 #include "pgraphic/formats/pcx.h"
 #include "pgraphic/formats/png.h"
@@ -11,6 +13,7 @@
 #include "pgraphic/formats/tga.h"
 #include "pgraphic/formats/tiff_reader.h"
 #include "pgraphic/formats/tiff_writer.h"
+#include "pgraphic/settings.h"
 
 namespace pg {
 
@@ -22,6 +25,14 @@ constexpr const char* PathSeparators = ":\\/";
 #else
 constexpr const char* PathSeparators = "/";
 #endif
+
+// The Orientation value of the data at the stream's position, for the readers whose
+// files carry one; the position is left as it was.
+std::optional<int> StoredOrientation(const TFileFormatReader& Reader, TStream& Stream) {
+  if (dynamic_cast<const TJPGFileFormatReader*>(&Reader)) return JpegExifOrientation(Stream);
+  if (dynamic_cast<const TTIFFileFormatReader*>(&Reader)) return TiffOrientation(Stream);
+  return std::nullopt;
+}
 
 // One row per reader and writer, in order of registration. Lookups use the lists
 // sorted by extension, so that order decides which reader of a shared signature wins.
@@ -134,6 +145,9 @@ bool GetStreamImageInfo(TStream& Stream, const std::string& Extension, int Index
     const std::int64_t Start = Stream.GetPosition();
     try {
       Reader->GetInfo(Stream, Index, Info);
+      Stream.SetPosition(Start);
+      // The size a load delivers: upright when loads turn pictures upright.
+      if (AutoOrientOnLoad && StoredOrientation(*Reader, Stream).value_or(1) >= 5) std::swap(Info.Width, Info.Height);
     } catch (...) {
       Stream.SetPosition(Start);
       throw;

@@ -13,6 +13,7 @@ enum TTag : std::uint16_t {
   Compression = 259,
   PhotometricInterpretation = 262,
   StripOffsets = 273,
+  Orientation = 274,
   SamplesPerPixel = 277,
   RowsPerStrip = 278,
   StripByteCounts = 279,

@@ -59,6 +59,7 @@ public:
 
 struct TDirectory {
   std::uint32_t Width = 0, Height = 0, Compression = 0, Photometric = 0, SamplesPerPixel = 0, RowsPerStrip = 0;
+  int Orientation = 1;
   std::vector<std::uint32_t> BitsPerSample, StripOffsets, ColorMap;
 
   int BitsPerPixel() const {
@@ -74,6 +75,13 @@ public:
   TTags(TTiffFile& File, std::vector<TEntry> Entries) : F(File), E(std::move(Entries)) {}
 
   bool Has(std::uint16_t Tag) const { return Find(Tag) != nullptr; }
+
+  // A single SHORT, for optional tags whose odd forms are ignored rather than refused.
+  std::optional<std::uint16_t> Short(std::uint16_t Tag) const {
+    const TEntry* e = Find(Tag);
+    if (!e || e->Type != tiff::ftShort || e->Count != 1) return std::nullopt;
+    return F.U16(e->Value);
+  }
 
   std::uint32_t Single(std::uint16_t Tag) const {
     const TEntry* e = Find(Tag);
@@ -197,6 +205,7 @@ TDirectory ParseDirectory(TTiffFile& F, int Index) {
   }
   T.Array(tiff::StripByteCounts);  // read for its checks only: strips are decoded by rows
   D.ColorMap = T.Array(tiff::ColorMap);
+  if (const auto O = T.Short(tiff::Orientation); O && *O >= 1 && *O <= 8) D.Orientation = *O;
   return D;
 }
 
@@ -379,6 +388,9 @@ void TTIFFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
 
   Graphic.SetFormat(static_cast<int>(D.Width), static_cast<int>(D.Height), Num);
   SetPalette(Graphic, D);
+  TPGMetadata Metadata = Graphic.GetMetadata();
+  Metadata.Orientation = D.Orientation;
+  Graphic.SetMetadata(std::move(Metadata));
 
   TConversion Conversion = TConversion::Copy;
   if (D.SamplesPerPixel == 1) Conversion = D.Photometric == tiff::phWhiteIsZero ? TConversion::Invert : TConversion::Copy;
@@ -393,6 +405,21 @@ void TTIFFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
     throw;
   }
   Graphic.ProgressEnd();
+}
+
+std::optional<int> TiffOrientation(TStream& Stream) {
+  const std::int64_t Start = Stream.GetPosition();
+  std::optional<int> Result;
+  try {
+    TTiffFile F(Stream);
+    Result = ParseDirectory(F, 0).Orientation;
+  } catch (const EPixelGraphic&) {
+  }
+  try {
+    Stream.SetPosition(Start);
+  } catch (const EPixelGraphic&) {
+  }
+  return Result;
 }
 
 void TTIFFileFormatReader::GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const {

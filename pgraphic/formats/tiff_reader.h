@@ -3,6 +3,8 @@
 // in either byte order; bilevel, 4- and 8-bit grey or palette, RGB (with or without a
 // fourth sample) and CMYK.
 
+#include <optional>
+
 #include "pgraphic/formats/file_format.h"
 
 namespace pg {
@@ -15,6 +17,10 @@ public:
   void ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const override;
   void GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const override;
 };
+
+// The Orientation tag (274) of the first directory of the TIFF data at the stream's
+// position, when it holds 1..8; the position is left as it was.
+std::optional<int> TiffOrientation(TStream& Stream);
 
 class TTIFFFileFormatReader : public TTIFFileFormatReader {
 public:

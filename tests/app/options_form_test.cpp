@@ -289,6 +289,9 @@ private slots:
         {"SaveTabSheet", "QWidget"},
         {"SaveSuggestSourceFileNameCB", "QCheckBox"},
         {"SaveSuggestSourceDirectoryCB", "QCheckBox"},
+        {"PhotoTabSheet", "QWidget"},
+        {"AutoOrientOnLoadCB", "QCheckBox"},
+        {"KeepMetadataCB", "QCheckBox"},
     };
     for (const auto& [Name, Class] : Controls) QTest::newRow(Name) << QString(Name) << QString(Class);
   }
@@ -304,7 +307,7 @@ private slots:
   void pageOrder() {
     const QStringList Expected = {"LangTabSheet", "MemTabSheet", "OptPalTabSheet", "FrameTabSheet",
                                   "SearchPalTabSheet", "JPEGTabSheet", "PNGTabSheet", "PXMTabSheet",
-                                  "TIFFTabSheet", "SaveTabSheet"};
+                                  "TIFFTabSheet", "SaveTabSheet", "PhotoTabSheet"};
     QStringList Pages;
     for (int i = 0; i < FForm->OptionsPageControl->count(); ++i)
       Pages << FForm->OptionsPageControl->widget(i)->objectName();
@@ -398,6 +401,10 @@ private slots:
         {"SaveSuggestSourceFileNameCB", "Suggest filename of source graphic", "Dateinamen der Quell-Grafik vorschlagen"},
         {"SaveSuggestSourceDirectoryCB", "Suggest directory of source graphic",
          "Verzeichnis der Quell-Grafik vorschlagen"},
+        {"PhotoTabSheet", "Photos", "Fotos"},
+        {"AutoOrientOnLoadCB", "Turn photos upright on load", "Fotos beim Laden aufrichten"},
+        {"KeepMetadataCB", "Keep camera data and color profile (JPEG, PNG)",
+         "Kameradaten und Farbprofil behalten (JPEG, PNG)"},
     };
     for (const auto& [Name, English, German] : Rows)
       QTest::newRow(Name) << QString(Name) << QString::fromUtf8(English) << QString::fromUtf8(German);
@@ -672,6 +679,8 @@ private slots:
       pg::JPEGDecompMethod = 2;
       pg::GammaCorrectOnLoad = false;
       pg::PNGWriteGamma = false;
+      pg::AutoOrientOnLoad = false;
+      pg::KeepMetadata = false;
       pg::DefaultGamma = 2.2L;  // no double holds it exactly
       pg::PXMWriteBinary = true;
       pg::TIFFWriteCompression = 32773;

@@ -37,7 +37,7 @@ const QStringList LoadOrder = {
     "TIFFWriteXResolutionDenominator", "TIFFWriteYResolutionNumerator", "TIFFWriteYResolutionDenominator",
     "ScreenGamma", "FastUnknownPalette", "SaveSuggestSourceFileName", "SaveSuggestSourceDirectory", "DoBorder",
     "BorderWidth", "BorderColor", "BorderEllipse", "MinimizeInterference", "OpenDir", "SaveDir", "MemWarning",
-    "IPaletteSize"};
+    "IPaletteSize", "AutoOrientOnLoad", "KeepMetadata"};
 
 const QStringList SaveOrder = {
     "Selection", "Language", "OptimizedPaletteSize", "OptimizedPaletteIncludeSys", "StretchMode", "Sharpen",
@@ -48,7 +48,7 @@ const QStringList SaveOrder = {
     "TIFFWriteXResolutionDenominator", "TIFFWriteYResolutionNumerator", "TIFFWriteYResolutionDenominator",
     "ScreenGamma", "FastUnknownPalette", "SaveSuggestSourceFileName", "SaveSuggestSourceDirectory", "IPaletteSize",
     "DoBorder", "OpenDir", "SaveDir", "MemWarning", "BorderWidth", "BorderColor", "BorderEllipse",
-    "MinimizeInterference"};
+    "MinimizeInterference", "AutoOrientOnLoad", "KeepMetadata"};
 
 // A float as the store keeps it: the IEEE double's bytes, least significant first.
 QByteArray Float(double Value) {
@@ -121,6 +121,8 @@ TKVSettings ChangedSettings() {
 
   pg::DefaultGamma = 2.2L;
   pg::GammaCorrectOnLoad = false;
+  pg::AutoOrientOnLoad = false;
+  pg::KeepMetadata = false;
   pg::JPEGDecompMethod = 1;
   pg::JPEGCompMethod = 0;
   pg::JPEGCompQuality = 95;

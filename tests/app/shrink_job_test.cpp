@@ -269,3 +269,35 @@ TEST(ShrinkJob, StepNames) {
     EXPECT_EQ(std::string(ShrinkStepName(R.Step, false)), R.English);
   }
 }
+
+// Each step makes a new image; whichever ran, the finished result carries the source's
+// EXIF data and profile, and an aborted run has no result to carry them.
+TEST(ShrinkJob, ResultCarriesTheSourceMetadataOnEveryPath) {
+  auto Src = Source(20, 20);
+  pg::TPGMetadata Meta;
+  Meta.Exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+  Meta.IccProfile = {1, 2, 3};
+  Meta.Orientation = 6;
+  Src->SetMetadata(Meta);
+  const struct {
+    const char* Path;
+    int Selection, Sharpen;
+    bool Border;
+  } Rows[] = {
+      {"stretch only", TrueColorChoice, 0, false},
+      {"sharpen and border", TrueColorChoice, 40, true},
+      {"standard palette", 14, 0, false},
+      {"optimized palette after every step", 3, 30, true},
+  };
+  for (const auto& R : Rows) {
+    TShrinkParams P = Plain(10, 10);
+    P.Selection = R.Selection;
+    P.Sharpen = R.Sharpen;
+    P.DoBorder = R.Border;
+    P.BorderWidth = 3;
+    P.OptimizedPaletteSize = 2;
+    const TShrinkResult Result = RunShrinkJob(*Src, P);
+    ASSERT_TRUE(Result.Image) << R.Path;
+    EXPECT_EQ(Result.Image->GetMetadata(), Meta) << R.Path;
+  }
+}

@@ -124,6 +124,18 @@ TEST_F(CliTest, TiffAndPxmOptionsReachTheLibrary) {
   EXPECT_EQ(pg::TIFFWriteByteOrder, 1);  // untouched
 }
 
+TEST_F(CliTest, PhotoOptionsReachTheLibrary) {
+  const std::string File = MakeImage("in.bmp");
+  const kvtest::TSettingsGuard Restore;
+  ASSERT_EQ(Run({"info", File, "--auto-orient", "off", "--metadata", "strip"}).Status, 0);
+  EXPECT_FALSE(pg::AutoOrientOnLoad);
+  EXPECT_FALSE(pg::KeepMetadata);
+  ASSERT_EQ(Run({"info", File, "--auto-orient", "on", "--metadata", "keep"}).Status, 0);
+  EXPECT_TRUE(pg::AutoOrientOnLoad);
+  EXPECT_TRUE(pg::KeepMetadata);
+  EXPECT_EQ(Run({"info", File, "--metadata", "on"}).Status, 2);
+}
+
 TEST_F(CliTest, HelpListsSubcommandsAndOptions) {
   const TCliResult Result = Run({"--help"});
   EXPECT_EQ(Result.Status, 0);
@@ -132,7 +144,7 @@ TEST_F(CliTest, HelpListsSubcommandsAndOptions) {
                            "--jpeg-quality", "--jpeg-method", "int-precise|int-fast|float", "--jpeg-progressive",
                            "--jpeg-decode-method", "--write-gamma", "--pxm-binary", "--tiff-compression", "none|packbits",
                            "--tiff-truecolor", "--tiff-gray", "--tiff-byte-order", "--tiff-resolution-unit", "--tiff-xres",
-                           "--tiff-yres", "300/1"})
+                           "--tiff-yres", "300/1", "--auto-orient", "--metadata", "keep|strip"})
     EXPECT_NE(Result.Out.find(Name), std::string::npos) << Name << " missing from\n" << Result.Out;
 
   const TCliResult Convert = Run({"convert", "--help"});

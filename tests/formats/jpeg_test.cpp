@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -654,4 +656,131 @@ TEST(JpegReader, ReducedDecodeMatchesTheFullDecodeAveraged) {
   }
   EXPECT_LT(Sum / (3.0 * (W / F) * (H / F)), 1.0);
   EXPECT_LE(Max, 8);
+}
+
+// --- metadata segments -----------------------------------------------------------------
+
+namespace {
+
+// A stand-in profile that passes the reader's checks: its own size first, the colour
+// space at 16 and the signature at 36, a byte pattern elsewhere.
+Bytes FakeProfile(std::size_t Size) {
+  Bytes P(Size);
+  for (std::size_t i = 0; i < Size; ++i) P[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  for (int i = 0; i < 4; ++i) P[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Size >> (24 - 8 * i));
+  std::copy_n("RGB ", 4, P.begin() + 16);
+  std::copy_n("acsp", 4, P.begin() + 36);
+  return P;
+}
+
+Bytes Segment(std::uint8_t Marker, const Bytes& Data) {
+  Bytes S{0xFF, Marker, static_cast<std::uint8_t>((Data.size() + 2) >> 8), static_cast<std::uint8_t>(Data.size() + 2)};
+  S.insert(S.end(), Data.begin(), Data.end());
+  return S;
+}
+
+// An ICC_PROFILE chunk: prefix, sequence number, count, then bytes From..To of the profile.
+Bytes IccChunk(int Sequence, int Count, const Bytes& Profile, std::size_t From, std::size_t To) {
+  Bytes D{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(Sequence), static_cast<std::uint8_t>(Count)};
+  D.insert(D.end(), Profile.begin() + static_cast<std::ptrdiff_t>(From), Profile.begin() + static_cast<std::ptrdiff_t>(To));
+  return Segment(0xE2, D);
+}
+
+// Marker and data of every segment up to the first scan.
+std::vector<std::pair<int, Bytes>> SegmentsBeforeScan(const Bytes& F) {
+  std::vector<std::pair<int, Bytes>> Found;
+  for (std::size_t i = 2; i + 4 <= F.size() && F[i] == 0xFF && F[i + 1] != 0xDA;) {
+    const std::size_t Length = static_cast<std::size_t>(F[i + 2]) << 8 | F[i + 3];
+    Found.emplace_back(F[i + 1], Bytes(F.begin() + static_cast<std::ptrdiff_t>(i + 4), F.begin() + static_cast<std::ptrdiff_t>(i + 2 + Length)));
+    i += 2 + Length;
+  }
+  return Found;
+}
+
+// The file with segments inserted after the start-of-image marker.
+Bytes WithSegments(const Bytes& File, const std::vector<Bytes>& Segments) {
+  Bytes F(File.begin(), File.begin() + 2);
+  for (const Bytes& S : Segments) F.insert(F.end(), S.begin(), S.end());
+  F.insert(F.end(), File.begin() + 2, File.end());
+  return F;
+}
+
+}  // namespace
+
+// Chunk sets a damaged or hostile file may hold: any inconsistency leaves no profile, and
+// the picture loads as it would without them.
+TEST(JpegReader, IccChunkSetsAreCheckedBeforeJoining) {
+  const Bytes Base = Sample();
+  const Bytes P = FakeProfile(300);
+  const auto C = [&](int Seq, int Count, std::size_t From, std::size_t To) { return IccChunk(Seq, Count, P, From, To); };
+  Bytes Short = P;
+  Short.pop_back();  // the header still says 300
+  const struct {
+    const char* Fault;
+    std::vector<Bytes> Segments;
+    bool Kept;
+  } Rows[] = {
+      {"whole-set-in-order", {C(1, 3, 0, 100), C(2, 3, 100, 200), C(3, 3, 200, 300)}, true},
+      {"whole-set-out-of-order", {C(3, 3, 200, 300), C(1, 3, 0, 100), C(2, 3, 100, 200)}, true},
+      {"one-chunk", {C(1, 1, 0, 300)}, true},
+      {"count-mismatch", {C(1, 3, 0, 100), C(2, 2, 100, 200), C(3, 3, 200, 300)}, false},
+      {"missing-sequence", {C(1, 3, 0, 100), C(3, 3, 200, 300)}, false},
+      {"duplicate-sequence", {C(1, 3, 0, 100), C(2, 3, 100, 200), C(2, 3, 100, 200), C(3, 3, 200, 300)}, false},
+      {"zero-count", {C(1, 0, 0, 300)}, false},
+      {"sequence-zero", {C(0, 2, 0, 150), C(1, 2, 150, 300)}, false},
+      {"sequence-above-count", {C(1, 2, 0, 150), C(2, 2, 150, 300), C(3, 2, 0, 0)}, false},
+      {"chunk-header-cut-short", {C(1, 1, 0, 300), Segment(0xE2, {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1})}, false},
+      {"joined-size-disagrees-with-header", {IccChunk(1, 2, Short, 0, 150), IccChunk(2, 2, Short, 150, 299)}, false},
+      {"header-only", {IccChunk(1, 1, P, 0, 100)}, false},
+  };
+  TPixelGraphic Plain;
+  Load(Plain, Base);
+  for (const auto& R : Rows) {
+    TPixelGraphic G;
+    G.SetReadWarningAction(pgwaRaise);
+    ASSERT_NO_THROW(Load(G, WithSegments(Base, R.Segments))) << R.Fault;
+    EXPECT_EQ(G.GetMetadata().IccProfile, R.Kept ? P : Bytes{}) << R.Fault;
+    ASSERT_EQ(G.GetWidth(), Plain.GetWidth()) << R.Fault;
+    ASSERT_EQ(G.GetHeight(), Plain.GetHeight()) << R.Fault;
+    EXPECT_TRUE(std::equal(G.GetBits(), G.GetBits() + G.ImageSize(), Plain.GetBits())) << R.Fault;
+  }
+}
+
+// The EXIF block is the first APP1 segment that starts "Exif\0\0"; other APP1 data (XMP
+// packets) is not EXIF.
+TEST(JpegReader, ExifIsTheFirstExifSegmentWithoutItsPrefix) {
+  const Bytes Tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // an empty directory
+  Bytes Exif{'E', 'x', 'i', 'f', 0, 0};
+  Exif.insert(Exif.end(), Tiff.begin(), Tiff.end());
+  const Bytes Xmp{'h', 't', 't', 'p', ':', '/', '/', 'n', 's', 0, 1, 2};
+  Bytes Second = Exif;
+  Second.back() = 9;
+  TPixelGraphic G;
+  Load(G, WithSegments(Sample(), {Segment(0xE1, Xmp), Segment(0xE1, Exif), Segment(0xE1, Second)}));
+  EXPECT_EQ(G.GetMetadata().Exif, Tiff);
+  EXPECT_TRUE(G.GetMetadata().IccProfile.empty());
+  EXPECT_EQ(G.GetMetadata().Orientation, 1);
+}
+
+// A profile too long for one segment goes out in numbered chunks and comes back whole;
+// segments are written only when metadata is kept, so files without stay as they were.
+TEST(JpegWriter, ProfileInChunksOnlyWhenKept) {
+  SettingsGuard Keep;
+  TPixelGraphic G;
+  Fill(G, 21, 13, false);
+  const Bytes Plain = Encode(G);
+  TPGMetadata Meta;
+  Meta.IccProfile = FakeProfile(150000);  // three chunks
+  G.SetMetadata(Meta);
+  KeepMetadata = false;
+  EXPECT_EQ(Encode(G), Plain);
+  KeepMetadata = true;
+  const Bytes Kept = Encode(G);
+  std::vector<int> Numbers;  // sequence number and count of each APP2 segment
+  for (const auto& [Marker, Data] : SegmentsBeforeScan(Kept))
+    if (Marker == 0xE2) Numbers.insert(Numbers.end(), {Data.at(12), Data.at(13)});
+  EXPECT_EQ(Numbers, (std::vector<int>{1, 3, 2, 3, 3, 3}));
+  TPixelGraphic Back;
+  Load(Back, Kept);
+  EXPECT_EQ(Back.GetMetadata().IccProfile, Meta.IccProfile);
 }

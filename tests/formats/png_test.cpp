@@ -5,12 +5,16 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
+
+#include <zlib.h>
 
 #include "pgraphic/exceptions.h"
 #include "pgraphic/formats/png.h"
 #include "pgraphic/formats/registry.h"
 #include "pgraphic/settings.h"
 #include "tests/formats/png_builder.h"
+#include "tests/settings_guard.h"
 
 using namespace pg;
 using kvtest::BE16;
@@ -741,5 +745,164 @@ TEST(PngRegistry, ReaderAndWriterRows) {
     ASSERT_NE(R, nullptr);
     EXPECT_EQ(R->Extension, "png");
     EXPECT_TRUE(R->HasSignature);
+  }
+}
+
+// --- metadata chunks ---------------------------------------------------------------------
+
+namespace {
+
+// A stand-in profile that libpng accepts too: its own size, a display class, the colour
+// space, an XYZ connection space, the signature, a D50 illuminant and no tags in the
+// header, then a byte pattern.
+Bytes FakeProfile(std::size_t Size, const char* Space = "RGB ") {
+  Bytes P(Size);
+  for (std::size_t i = 132; i < Size; ++i) P[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  const auto Put32 = [&](std::size_t At, std::uint32_t V) {
+    for (int i = 0; i < 4; ++i) P[At + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(V >> (24 - 8 * i));
+  };
+  Put32(0, static_cast<std::uint32_t>(Size));
+  std::copy_n("mntr", 4, P.begin() + 12);
+  std::copy_n(Space, 4, P.begin() + 16);
+  std::copy_n("XYZ ", 4, P.begin() + 20);
+  std::copy_n("acsp", 4, P.begin() + 36);
+  Put32(68, 0xF6D6);
+  Put32(72, 0x10000);
+  Put32(76, 0xD32D);
+  return P;
+}
+
+Bytes Deflated(const Bytes& Raw) {
+  uLongf Size = compressBound(static_cast<uLong>(Raw.size()));
+  Bytes Z(Size);
+  EXPECT_EQ(compress2(Z.data(), &Size, Raw.data(), static_cast<uLong>(Raw.size()), 9), Z_OK);
+  Z.resize(Size);
+  return Z;
+}
+
+Bytes Iccp(const std::string& Name, int Method, const Bytes& Compressed) {
+  Bytes D(Name.begin(), Name.end());
+  D.push_back(0);
+  D.push_back(static_cast<std::uint8_t>(Method));
+  D.insert(D.end(), Compressed.begin(), Compressed.end());
+  return D;
+}
+
+}  // namespace
+
+// What a damaged or hostile iCCP chunk may hold: the picture loads as without it, with
+// no profile, and no warning stops the load.
+TEST(PngReader, IccpIsUnpackedAndChecked) {
+  const Bytes P = FakeProfile(3000);
+  const Bytes Z = Deflated(P);
+  Bytes Damaged = Z;
+  Damaged[Z.size() / 2] ^= 0x55;
+  Damaged[Z.size() / 2 + 1] ^= 0xAA;
+  Bytes Short = P;
+  Short.pop_back();  // the header still says 3000
+  const struct {
+    const char* Fault;
+    Bytes Chunk;
+    bool Kept;
+  } Rows[] = {
+      {"whole", Iccp("ICC Profile", 0, Z), true},
+      {"stored-blocks", Iccp("x", 0, kvtest::Stored(P)), true},
+      {"unknown-compression-method", Iccp("ICC Profile", 1, Z), false},
+      {"empty-name", Iccp("", 0, Z), false},
+      {"name-without-end", Bytes(100, 'n'), false},
+      {"deflate-damaged", Iccp("ICC Profile", 0, Damaged), false},
+      {"deflate-cut-short", Iccp("ICC Profile", 0, Bytes(Z.begin(), Z.end() - 20)), false},
+      {"unpacks-beyond-16-MiB", Iccp("ICC Profile", 0, Deflated(Bytes((16u << 20) + 1, 0))), false},
+      {"size-disagrees-with-header", Iccp("ICC Profile", 0, Deflated(Short)), false},
+      {"not-a-profile", Iccp("ICC Profile", 0, Deflated(Bytes(3000, 1))), false},
+  };
+  PngPlan S = Plan(5, 3, 8, 2, Pattern(5, 3, 8, 3));
+  TPixelGraphic Plain;
+  Load(Plain, MakePng(S));
+  for (const auto& R : Rows) {
+    S.Chunks = {{"iCCP", R.Chunk}};
+    TPixelGraphic G;
+    ASSERT_EQ(Outcome(MakePng(S), pgwaRaise, &G), "loaded") << R.Fault;
+    EXPECT_EQ(G.GetMetadata().IccProfile, R.Kept ? P : Bytes{}) << R.Fault;
+    EXPECT_EQ(G.GetGamma(), Plain.GetGamma()) << R.Fault;
+    EXPECT_TRUE(std::equal(G.GetBits(), G.GetBits() + G.ImageSize(), Plain.GetBits())) << R.Fault;
+  }
+}
+
+// eXIf is taken as stored, up to 64 KiB; only the first counts. The reader does not judge
+// the block: writers adjust it or leave it out.
+TEST(PngReader, ExifKeptAsStored) {
+  const Bytes Tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const struct {
+    const char* Fault;
+    std::vector<std::pair<std::string, Bytes>> Chunks;
+    Bytes Exif;
+  } Rows[] = {
+      {"one", {{"eXIf", Tiff}}, Tiff},
+      {"first-of-two", {{"eXIf", Tiff}, {"eXIf", Bytes{'M', 'M', 0, 42}}}, Tiff},
+      {"not-tiff-data", {{"eXIf", Bytes{1, 2, 3}}}, Bytes{1, 2, 3}},
+      {"over-64-KiB", {{"eXIf", Bytes((64u << 10) + 1, 'I')}}, {}},
+  };
+  for (const auto& R : Rows) {
+    PngPlan S = Plan(3, 2, 8, 0, Pattern(3, 2, 8, 1));
+    S.Chunks = R.Chunks;
+    TPixelGraphic G;
+    ASSERT_EQ(Outcome(MakePng(S), pgwaRaise, &G), "loaded") << R.Fault;
+    EXPECT_EQ(G.GetMetadata().Exif, R.Exif) << R.Fault;
+    EXPECT_EQ(G.GetMetadata().Orientation, 1) << R.Fault;
+  }
+}
+
+// The profile is written when kept and when it fits the file's colour type; a grey file
+// cannot carry a colour profile, nor a colour file a grey one, and one libpng refuses is
+// left out without a warning. Without kept metadata the file is the one written before
+// metadata existed.
+TEST(PngWriter, ProfileWhenKeptAndFitting) {
+  kvtest::TSettingsGuard Settings;
+  const struct {
+    const char* Name;
+    int Num;
+    TPaletteIdent Ident;
+    const char* Space;
+    bool TooManyTags;  // a header libpng refuses
+    bool Written;
+  } Rows[] = {
+      {"colour-profile-on-rgb", 3, pTrueColor, "RGB ", false, true},
+      {"colour-profile-on-palette", 2, pUnknown, "RGB ", false, true},
+      {"grey-profile-on-grey", 2, pGray256, "GRAY", false, true},
+      {"colour-profile-on-grey", 2, pGray256, "RGB ", false, false},
+      {"grey-profile-on-rgb", 3, pTrueColor, "GRAY", false, false},
+      {"profile-libpng-refuses", 3, pTrueColor, "RGB ", true, false},
+  };
+  for (const auto& R : Rows) {
+    TPixelGraphic G;
+    G.SetReadWarningAction(pgwaRaise);
+    Fill(G, 7, 5, R.Num, R.Ident);
+    TMemoryStream Plain;
+    G.SaveToStreamExt(Plain, "png");
+    TPGMetadata Meta;
+    Meta.IccProfile = FakeProfile(2000, R.Space);
+    if (R.TooManyTags) Meta.IccProfile[131] = 200;
+    G.SetMetadata(Meta);
+    KeepMetadata = false;
+    TMemoryStream Off;
+    G.SaveToStreamExt(Off, "png");
+    EXPECT_EQ(Off.Data(), Plain.Data()) << R.Name;
+    KeepMetadata = true;
+    TMemoryStream On;
+    G.SaveToStreamExt(On, "png");
+    std::vector<std::string> Types;
+    for (const auto& [T, D] : Chunks(On.Data())) {
+      Types.push_back(T);
+      if (T == "iCCP") {
+        EXPECT_EQ(std::string(D.begin(), D.begin() + 12), std::string("ICC Profile\0", 12)) << R.Name;
+      }
+    }
+    EXPECT_EQ(std::count(Types.begin(), Types.end(), "iCCP"), R.Written ? 1 : 0) << R.Name;
+    EXPECT_EQ(std::count(Types.begin(), Types.end(), "cHRM") + std::count(Types.begin(), Types.end(), "sRGB"), 0) << R.Name;
+    On.SetPosition(0);
+    TPixelGraphic Back;
+    Back.LoadFromStream(On);
+    EXPECT_EQ(Back.GetMetadata().IccProfile, R.Written ? Meta.IccProfile : Bytes{}) << R.Name;
   }
 }
