@@ -132,18 +132,9 @@ void TPGPreviewArea::paintEvent(QPaintEvent*) {
     if (Size.isEmpty()) return;
     const int Left = static_cast<int>(Inner.left() * r) + (InnerSize.width() - Size.width()) / 2;
     const int Top = static_cast<int>(Inner.top() * r) + (InnerSize.height() - Size.height()) / 2;
-    // Through a buffer of its own: DrawToDC places its pixels wrongly on a painter that
-    // Qt has redirected to a window's backing store at an offset, as it does for every
-    // child widget. The preview is small; the copy costs nothing.
-    QImage Buffer(Size, QImage::Format_RGB32);
-    if (Buffer.isNull()) return;
-    {
-      QPainter BufferPainter(&Buffer);
-      DrawToDC(*Image, BufferPainter, QRect(QPoint(0, 0), Size));
-    }
     P.save();
     P.scale(1 / r, 1 / r);
-    P.drawImage(QPoint(Left, Top), Buffer);
+    DrawToDC(*Image, P, QRect(QPoint(Left, Top), Size));
     P.restore();
   } else if (FPanel.ClockShown()) {
     const TPGPreviewSettings& S = FPanel.Settings();
