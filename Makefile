@@ -27,7 +27,7 @@ build-test:
 fuzz:
 	scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKORVALA_SANITIZE=ON -DKORVALA_FUZZ=ON -DKORVALA_TESTS=OFF
+	  -DKORVALA_SANITIZE=ON -DKORVALA_FUZZ=ON -DKORVALA_TESTS=OFF -DKORVALA_GUI=OFF
 	cmake --build $(FUZZ) -j $(JOBS)
 	for t in $(FUZZ)/fuzz/fuzz_*; do r=$${t##*/fuzz_}; mkdir -p $(FUZZ)/corpus/$$r $(FUZZ)/findings/$$r; \
 	  $$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ)/findings/$$r/ \
