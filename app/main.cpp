@@ -2,11 +2,11 @@
 // written back after the event loop has ended.
 
 #include <QApplication>
-#include <QScreen>
 
 #include "app/gui/about_form.h"
 #include "app/gui/main_form.h"
 #include "app/settings/settings_store.h"
+#include "pgraphic/qt/display_copy.h"
 #include "pgraphic/qt/warning_box.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
 
   kv::TKVSettings Settings;
   const auto Store = kv::OpenSettingsStore();
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  kv::LoadSettings(Settings, *Store, kv::SystemPlatformDefaults(Screen ? Screen->depth() : 24));
+  kv::LoadSettings(Settings, *Store, kv::SystemPlatformDefaults(pg::ScreenDepth()));
 
   int Result = 0;
   {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTabWidget>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "app/gui/main_form.h"
 #include "app/gui/status_bar_panel.h"
 #include "app/shrink/palette_choices.h"
+#include "pgraphic/qt/worker_handover.h"
 
 namespace kv {
 
@@ -24,15 +24,6 @@ namespace {
 constexpr int JobDelayMs = 1500;
 constexpr int JobRetryMs = 100;
 constexpr std::uint64_t BarUpdateMs = 20;
-
-std::uint64_t Ticks() {
-  static const QElapsedTimer Clock = [] {
-    QElapsedTimer T;
-    T.start();
-    return T;
-  }();
-  return static_cast<std::uint64_t>(Clock.elapsed());
-}
 
 int PixelsOf(const QLineEdit& Edit) {
   bool Ok = false;
@@ -151,7 +142,7 @@ void TKVMainForm::SetStatus(TJobStatus Kind, int Step, int Max) {
     const int Percent = static_cast<int>(static_cast<std::int64_t>(Step) * 100 / (Max == 0 ? 1 : Max));
     Panel(1)->setText(QString::number(Percent) + "%");
     const QString Bar = QString::number(Percent);
-    const std::uint64_t Now = Ticks();
+    const std::uint64_t Now = pg::SteadyMilliseconds();
     if (Percent == 100 || (Now - FLastBarUpdate > BarUpdateMs && Panel(2)->text() != Bar)) {
       Panel(2)->setText(Bar);
       FLastBarUpdate = Now;

@@ -276,6 +276,8 @@ void ReadInfoDIB(TStream& Stream, TPixelGraphic& G) {
   if (I.Height < 0) FlipVertically(G);
 }
 
+}  // namespace
+
 // A palette image always carries a colour table: with no palette of its own it gets a
 // black table of full size, since a count of 0 would tell readers to expect a full
 // table in front of the pixels.
@@ -283,8 +285,6 @@ int ColorTableEntries(const TPixelGraphic& G) {
   if (G.GetBitCountNum() == 3) return 0;
   return G.PaletteCount() > 0 ? G.PaletteCount() : G.MaxPaletteCount();
 }
-
-}  // namespace
 
 void TPixelGraphic::ReadDIB(TStream& Stream, bool CoreHeader) {
   Flush();

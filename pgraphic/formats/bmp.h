@@ -36,4 +36,7 @@ public:
   TDIBFileFormatWriter() : TBMPFileFormatWriter("dib", false) {}
 };
 
+// Colour-table entries the bitmap writers put before the pixels of G.
+int ColorTableEntries(const TPixelGraphic& G);
+
 }  // namespace pg

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "pgraphic/exceptions.h"
+#include "pgraphic/formats/bmp.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/pixel_store.h"
 #include "pgraphic/qt/image_wrap.h"
@@ -16,13 +17,6 @@ namespace pg {
 namespace {
 
 constexpr int BlockSpareBytes = 18;
-
-// Colour-table entries of the packed bitmap: a palette image without palette carries a
-// full black table, so that the block's size always covers what is written.
-int DIBColorTableEntries(const TPixelGraphic& Graphic) {
-  if (Graphic.GetBitCountNum() == 3) return 0;
-  return Graphic.PaletteCount() > 0 ? Graphic.PaletteCount() : Graphic.MaxPaletteCount();
-}
 
 // A colour with transparency laid onto white.
 TRGB OnWhite(QRgb C) {
@@ -64,7 +58,7 @@ void LoadTrueColor(TPixelGraphic& Graphic, const QImage& Source) {
 }  // namespace
 
 std::int64_t GetDIBBlockSize(const TPixelGraphic& Graphic) {
-  return BitmapInfoHeaderSize + BlockSpareBytes + 4 * static_cast<std::int64_t>(DIBColorTableEntries(Graphic)) +
+  return BitmapInfoHeaderSize + BlockSpareBytes + 4 * static_cast<std::int64_t>(ColorTableEntries(Graphic)) +
          Graphic.ImageSize();
 }
 

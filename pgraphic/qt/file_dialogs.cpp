@@ -5,22 +5,23 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
-#include <QTreeView>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTreeView>
 
 #include <cmath>
 
 #include "pgraphic/formats/registry.h"
 #include "pgraphic/lang_str.h"
+#include "pgraphic/qt/display_copy.h"
 #include "pgraphic/qt/draw.h"
 #include "pgraphic/qt/progress_clock.h"
 #include "pgraphic/warning.h"
@@ -73,11 +74,6 @@ QString ReplaceExtension(const QString& Path, const QString& Extension) {
 }
 
 QString Clean(const QString& Path) { return QDir::cleanPath(QDir::fromNativeSeparators(Path)); }
-
-int ScreenDepth(const QWidget& W) {
-  const QScreen* Screen = W.screen() ? W.screen() : QGuiApplication::primaryScreen();
-  return Screen ? Screen->depth() : 24;
-}
 
 }  // namespace
 
@@ -179,7 +175,7 @@ TPGFileDialogPanel::TPGFileDialogPanel(QFileDialog& Dialog, TSetup Setup)
   FInfoArea->setGeometry(Units.Rect(InfoAreaUnits));
   setFixedSize(Units.X(PanelUnits.width()), Units.Y(PanelUnits.height()));
   FInfoFont = InfoFontFor(FInfoArea->height());
-  FDisplayDepth = FSetup.Preview.DisplayDepth > 0 ? FSetup.Preview.DisplayDepth : ScreenDepth(Dialog);
+  FDisplayDepth = FSetup.Preview.DisplayDepth > 0 ? FSetup.Preview.DisplayDepth : ScreenDepth(&Dialog);
 
   // Beside the file list, from its top down along the name and type rows.
   if (auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout()))

@@ -1,29 +1,24 @@
 #include "pgraphic/qt/paint_thread.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <new>
 #include <stdexcept>
 
 #include "pgraphic/exceptions.h"
 #include "pgraphic/optimized_palette.h"
+#include "pgraphic/qt/display_copy.h"
+#include "pgraphic/qt/worker_handover.h"
 
 namespace pg {
 
 namespace {
 
-constexpr int OptimizedPaletteCount = 252;  // including the 16 system colours
 constexpr std::uint64_t ProgressInterval = 50;  // ms
 
 bool Stretched(const TPixelGraphic& Image, QSize PicBoxSize, TStretchMode Mode) {
   return Mode != smFast && PicBoxSize != QSize(Image.GetWidth(), Image.GetHeight());
 }
-
-// Identities below pOptimized252Sys16 that name no palette leave nothing to load.
-bool LoadablePalette(TPaletteIdent Ident) { return !StandardPalette(Ident).empty(); }
 
 // A size the memory cannot hold still gives the viewer an image to hand over and draw.
 void SetFormatOr1x1(TPixelGraphic& G, QSize Size, int BitCountNum) {
@@ -49,11 +44,6 @@ private:
   TPixelGraphic& FG;
   bool FWas;
 };
-
-std::uint64_t SteadyMilliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 }  // namespace
 
@@ -192,7 +182,7 @@ void TCreatePaintPGThread::RunStages() {
     ++FStep;
   }
   if (!Terminated() && FOptimizePalette) {
-    CreateOptimizedPalette(*FPaintPixelGraphic, *FHelpPixelGraphic, OptimizedPaletteCount, true);
+    CreateOptimizedPalette(*FPaintPixelGraphic, *FHelpPixelGraphic, DisplayOptimizedPaletteCount, true);
     ++FStep;
   }
   if (!Terminated()) {
@@ -234,17 +224,7 @@ void TCreatePaintPGThread::HandOver() {
     FPaintPixelGraphic.reset();
     return;
   }
-  if (!FTarget.Context) {
-    FPaintPixelGraphic.reset();
-    return;
-  }
-  // The image rides in the queued call: freed with it if the call is dropped.
-  QMetaObject::invokeMethod(
-      FTarget.Context,
-      [Terminated = FTerminated, OnReady = FTarget.OnReady, Image = std::move(FPaintPixelGraphic)]() mutable {
-        if (!Terminated->load() && OnReady) OnReady(std::move(Image));
-      },
-      Qt::QueuedConnection);
+  PostImage(FTarget.Context, FTerminated, FTarget.OnReady, std::move(FPaintPixelGraphic));
 }
 
 void TCreatePaintPGThread::Progress(TObject* /*Sender*/, int Step, int Max, bool& Abort) {

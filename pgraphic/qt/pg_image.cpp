@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QtMath>
@@ -14,6 +13,7 @@
 #include "pgraphic/exceptions.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/qt/captioned_controls.h"
+#include "pgraphic/qt/display_copy.h"
 #include "pgraphic/qt/draw.h"
 #include "pgraphic/qt/progress_clock.h"
 #include "pgraphic/qt/viewer_cursors.h"
@@ -41,11 +41,6 @@ public:
 private:
   bool FShown;
 };
-
-int ScreenDepth() {
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  return Screen ? Screen->depth() : 24;
-}
 
 }  // namespace
 

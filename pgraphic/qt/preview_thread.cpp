@@ -1,28 +1,18 @@
 #include "pgraphic/qt/preview_thread.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
 #include "pgraphic/optimized_palette.h"
+#include "pgraphic/qt/display_copy.h"
+#include "pgraphic/qt/worker_handover.h"
 
 namespace pg {
 
 namespace {
 
-constexpr int OptimizedPaletteCount = 252;      // including the 16 system colours
 constexpr std::uint64_t ProgressInterval = 100;  // ms
-
-std::uint64_t SteadyMilliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// Identities that name no fixed palette leave nothing to load.
-bool LoadablePalette(TPaletteIdent Ident) { return !StandardPalette(Ident).empty(); }
 
 }  // namespace
 
@@ -123,7 +113,7 @@ void TCreateOpenSaveDialogPaintPGThread::ConvertToDisplayDepth(std::unique_ptr<T
     } else if (LoadablePalette(Ident)) {
       Copy->SetPaletteIdent(Ident);
     } else {
-      CreateOptimizedPalette(*Copy, *Image, OptimizedPaletteCount, true);
+      CreateOptimizedPalette(*Copy, *Image, DisplayOptimizedPaletteCount, true);
     }
   }
   if (Terminated()) return;
@@ -142,14 +132,7 @@ std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::NewImage() {
 void TCreateOpenSaveDialogPaintPGThread::HandOver(std::unique_ptr<TPixelGraphic> Image) {
   // The image outlives this object; its handler must not call back into it.
   Image->SetOnProgress(nullptr);
-  if (!FTarget.Context) return;
-  // The image rides in the queued call: freed with it if the call is dropped.
-  QMetaObject::invokeMethod(
-      FTarget.Context,
-      [Terminated = FTerminated, OnReady = FTarget.OnReady, Image = std::move(Image)]() mutable {
-        if (!Terminated->load() && OnReady) OnReady(std::move(Image));
-      },
-      Qt::QueuedConnection);
+  PostImage(FTarget.Context, FTerminated, FTarget.OnReady, std::move(Image));
 }
 
 void TCreateOpenSaveDialogPaintPGThread::Progress(TObject* /*Sender*/, int Step, int Max, bool& Abort) {
