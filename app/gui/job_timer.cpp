@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <limits>
 
 #include "app/gui/main_form.h"
 #include "app/gui/status_bar_panel.h"
@@ -24,13 +23,6 @@ namespace {
 constexpr int JobDelayMs = 1500;
 constexpr int JobRetryMs = 100;
 constexpr std::uint64_t BarUpdateMs = 20;
-
-int PixelsOf(const QLineEdit& Edit) {
-  bool Ok = false;
-  const double Value = Edit.text().trimmed().toDouble(&Ok);
-  if (!Ok || !(Value > 0)) return 0;
-  return Value >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(Value);
-}
 
 // Clears a flag however the scope ends.
 class TFlagScope {
@@ -74,7 +66,7 @@ void TKVMainForm::ThreadStartTimerTimer() {
   }
   const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
   const int SW = Source ? Source->GetWidth() : 0, SH = Source ? Source->GetHeight() : 0;
-  const int RW = PixelsOf(*ResultWidthPixelsEdit), RH = PixelsOf(*ResultHeightPixelsEdit);
+  const int RW = EditPixels(*ResultWidthPixelsEdit), RH = EditPixels(*ResultHeightPixelsEdit);
   const std::int64_t Estimate = ShrinkMemoryEstimate(SW, SH, RW, RH);
   if (Estimate >= static_cast<std::int64_t>(FSettings.MemWarning) * 1048576 &&
       !FAsk.YesNo(QString::fromStdString(ShrinkMemoryWarningText(Estimate, German()))))
@@ -130,9 +122,9 @@ void TKVMainForm::ThreadStartTimerTimer() {
   FResultPGImage->GetPalette();
   const pg::TPixelGraphic* Shown = FResultPGImage->PixelGraphicNoWait();
   if (Shown && Shown->GetWidth() > 0 && Shown->GetHeight() > 0) SetResultCommandsEnabled(true);
-  bool Ok = false;
-  if (const double V = ResultWidthPercentEdit->text().trimmed().toDouble(&Ok); Ok) FSettings.WidthPercent = V;
-  if (const double V = ResultHeightPercentEdit->text().trimmed().toDouble(&Ok); Ok) FSettings.HeightPercent = V;
+  // Only percentages the settings store takes back: a 0 kept would end the next load.
+  if (const auto V = EditNumber(*ResultWidthPercentEdit); V && *V > 0) FSettings.WidthPercent = *V;
+  if (const auto V = EditNumber(*ResultHeightPercentEdit); V && *V > 0) FSettings.HeightPercent = *V;
 }
 
 void TKVMainForm::SetStatus(TJobStatus Kind, int Step, int Max) {

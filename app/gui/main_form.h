@@ -132,6 +132,11 @@ private:
   void SaveResult(const std::string& FileName);
   // The text of an edit as a number; a text that is not one becomes a selected "0".
   long double EditValue(QLineEdit& Edit);
+  // The text of an edit as a number (a point or comma as decimal separator), untouched.
+  static std::optional<long double> EditNumber(const QLineEdit& Edit);
+  static int PixelCount(long double Value);
+  // A pixel edit's count; 0 for a text that is not a positive number.
+  static int EditPixels(const QLineEdit& Edit);
   QPrinter& Printer();
   // Runs a command; an error it raises is shown in a box instead of leaving the event
   // loop.

@@ -66,27 +66,34 @@ void TKVMainForm::DisconnectChangeHandlers() { ++FChangeHandlersBlocked; }
 
 // --- reading edits ---------------------------------------------------------------------------
 
-long double TKVMainForm::EditValue(QLineEdit& Edit) {
+std::optional<long double> TKVMainForm::EditNumber(const QLineEdit& Edit) {
   QString Text = Edit.text().trimmed();
   Text.replace(',', '.');
   bool Ok = false;
   const double Value = Text.toDouble(&Ok);
-  if (!Ok || !std::isfinite(Value)) {
+  if (!Ok || !std::isfinite(Value)) return std::nullopt;
+  return Value;
+}
+
+long double TKVMainForm::EditValue(QLineEdit& Edit) {
+  const std::optional<long double> Value = EditNumber(Edit);
+  if (!Value) {
     // Typing replaces the selected "0".
     Edit.setText("0");
     Edit.selectAll();
     return 0;
   }
-  return Value < 0 ? 0 : Value;
+  return *Value < 0 ? 0 : *Value;
 }
 
-namespace {
-
-int PixelCount(long double Value) {
+int TKVMainForm::PixelCount(long double Value) {
   return static_cast<int>(std::min<long double>(std::floor(Value), std::numeric_limits<int>::max()));
 }
 
-}  // namespace
+int TKVMainForm::EditPixels(const QLineEdit& Edit) {
+  const std::optional<long double> Value = EditNumber(Edit);
+  return Value && *Value > 0 ? PixelCount(*Value) : 0;
+}
 
 // --- UpdateControls --------------------------------------------------------------------------
 

@@ -215,6 +215,19 @@ private slots:
     QCOMPARE(QString::fromStdString(FSettings->SaveDir), FDir.path());
   }
 
+  // A finished run keeps its percentages for the next start, but never a zero the
+  // settings store would refuse.
+  void percentagesKeptAfterARun() {
+    FForm->LoadSource(MakeImage(FDir, "p.bmp", 80, 60).toStdString());
+    Type("ResultWidthPercentEdit", "25,5");
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QCOMPARE(double(FSettings->WidthPercent), 25.5);
+    QCOMPARE(double(FSettings->HeightPercent), 25.5);
+    Type("ResultWidthPercentEdit", "0");
+    QTRY_VERIFY_WITH_TIMEOUT(!FForm->ThreadStartTimer().isActive() && !FForm->JobRunning(), 20000);
+    QCOMPARE(double(FSettings->WidthPercent), 25.5);
+  }
+
   // A change while the palette mapping runs stops it after its row, leaves the result
   // as it was and starts over 1.5 s later.
   void changeDuringTheMappingAborts() {
