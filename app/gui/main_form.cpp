@@ -455,8 +455,8 @@ void TKVMainForm::FormCreate(const std::string& CommandLineFile) {
   ResultKeepAspectRatioCB->setChecked(FSettings.KeepAspectRatio);
   ResultRGBWeightingCB->setChecked(FSettings.RGBWeighting);
   ResultDitheringCB->setChecked(FSettings.Dithering);
-  ResultWidthPercentEdit->setText(QString::number(static_cast<double>(FSettings.WidthPercent), 'g', 15));
-  ResultHeightPercentEdit->setText(QString::number(static_cast<double>(FSettings.HeightPercent), 'g', 15));
+  ResultWidthPercentEdit->setText(PercentText(FSettings.WidthPercent));
+  ResultHeightPercentEdit->setText(PercentText(FSettings.HeightPercent));
 
   ConnectChangeHandlers();
   PageControl->setCurrentWidget(SourceTabSheet);

@@ -135,6 +135,8 @@ private:
   // The text of an edit as a number (a point or comma as decimal separator), untouched.
   static std::optional<long double> EditNumber(const QLineEdit& Edit);
   static int PixelCount(long double Value);
+  // A percentage in its shortest decimal form (50 gives "50", 33.34 gives "33.34").
+  static QString PercentText(long double Value);
   // A pixel edit's count; 0 for a text that is not a positive number.
   static int EditPixels(const QLineEdit& Edit);
   QPrinter& Printer();

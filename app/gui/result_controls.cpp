@@ -33,9 +33,6 @@ bool NamesRow(const TPaletteChoice& Row, const QString& Text) {
   return Text == QString::fromUtf8(Row.GermanName) || Text == QString::fromUtf8(Row.EnglishName);
 }
 
-// Percentages in their shortest decimal form (50 gives "50", 33.34 gives "33.34").
-QString PercentText(long double Value) { return QString::number(static_cast<double>(Value), 'g', 15); }
-
 }  // namespace
 
 // --- change handlers -------------------------------------------------------------------------
@@ -85,6 +82,8 @@ long double TKVMainForm::EditValue(QLineEdit& Edit) {
   }
   return *Value < 0 ? 0 : *Value;
 }
+
+QString TKVMainForm::PercentText(long double Value) { return QString::number(static_cast<double>(Value), 'g', 15); }
 
 int TKVMainForm::PixelCount(long double Value) {
   return static_cast<int>(std::min<long double>(std::floor(Value), std::numeric_limits<int>::max()));
