@@ -5,6 +5,7 @@
 
 #include "app/gui/about_form.h"
 #include "app/gui/main_form.h"
+#include "app/gui/source_loader.h"
 #include "app/settings/settings_store.h"
 #include "pgraphic/qt/display_copy.h"
 #include "pgraphic/qt/warning_box.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion("1.02");
   QApplication::setWindowIcon(kv::ProgramIcon());
   pg::InstallQtWarningBoxHandler();
+  kv::RouteWarningBoxesToGuiThread();
 
   kv::TKVSettings Settings;
   const auto Store = kv::OpenSettingsStore();

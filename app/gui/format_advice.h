@@ -9,9 +9,9 @@
 namespace kv {
 
 // The question for a result of BitCountNum (0..3) and palette Ident saved with the
-// extension Ext (lower case, no dot); empty when the format suits the result. Line
-// breaks are carriage returns and "&&" stands for one ampersand.
-QString FormatAdvice(const QString& Ext, int BitCountNum, pg::TPaletteIdent Ident, bool German);
+// extension Ext (lower case, no dot), in the program's language; empty when the format
+// suits the result. Line breaks are carriage returns and "&&" stands for one ampersand.
+QString FormatAdvice(const QString& Ext, int BitCountNum, pg::TPaletteIdent Ident);
 
 // A text as a message box shows it: carriage returns become line breaks, "&&" one "&".
 QString BoxText(QString Text);

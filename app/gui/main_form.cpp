@@ -2,39 +2,32 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSlider>
-#include <QStatusBar>
 #include <QTabWidget>
-#include <QTranslator>
 #include <QVBoxLayout>
 
-#include <tuple>
 #include <utility>
 
 #include "app/gui/about_form.h"
 #include "app/gui/format_advice.h"
 #include "app/gui/help.h"
+#include "app/gui/language.h"
+#include "app/gui/named_widgets.h"
 #include "app/gui/options_form.h"
+#include "app/gui/result_controls.h"
+#include "app/gui/source_loader.h"
 #include "app/gui/status_bar_panel.h"
-#include "pgraphic/exceptions.h"
 #include "pgraphic/qt/clipboard.h"
 #include "pgraphic/qt/print.h"
 
@@ -42,44 +35,27 @@ namespace kv {
 
 namespace {
 
-template <typename T>
-T* Named(QWidget* Parent, const char* Name) {
-  auto* W = new T(Parent);
-  W->setObjectName(Name);
-  return W;
+pg::TPGImage* NewViewer(QWidget* Parent, const char* Name) {
+  auto* V = Named<pg::TPGImage>(Parent, Name);
+  V->SetStretch(pg::sZoomKAR);
+  V->SetZoomFactor(1.0L);
+  V->SetCenter(true);
+  V->SetPicBoxColor(V->palette().color(QPalette::Button));
+  return V;
 }
 
-QFrame* Panel(QWidget* Parent, const char* Name) {
-  auto* P = Named<QFrame>(Parent, Name);
-  P->setFrameStyle(QFrame::NoFrame);
-  return P;
+// Platforms whose clipboard tells of every change, also of other programs' changes (or
+// that have no other programs): elsewhere the paste commands look every 300 ms.
+bool ClipboardNotifies() {
+  const QString Platform = QGuiApplication::platformName();
+  return Platform == "xcb" || Platform == "windows" || Platform.startsWith("wayland") || Platform == "offscreen" ||
+         Platform == "minimal";
 }
-
-// Two buttons one above the other in a panel of their own at the end of Row.
-std::pair<QPushButton*, QPushButton*> ButtonColumn(QBoxLayout& Row, QWidget* Parent, const char* PanelName,
-                                                   const char* First, const char* Second) {
-  auto* Column = Panel(Parent, PanelName);
-  auto* Layout = new QVBoxLayout(Column);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  auto* A = Named<QPushButton>(Column, First);
-  auto* B = Named<QPushButton>(Column, Second);
-  Layout->addWidget(A);
-  Layout->addWidget(B);
-  Row.addWidget(Column);
-  return {A, B};
-}
-
-QFrame* Bevel(QWidget* Parent, const char* Name, QFrame::Shape Shape) {
-  auto* B = Named<QFrame>(Parent, Name);
-  B->setFrameStyle(Shape | QFrame::Sunken);
-  return B;
-}
-
-QString FromUtf8(const std::string& S) { return QString::fromStdString(S); }
 
 }  // namespace
 
-TKVMainForm::TKVMainForm(TKVSettings& Settings, QWidget* Parent) : QMainWindow(Parent), FSettings(Settings) {
+TKVMainForm::TKVMainForm(TKVSettings& Settings, QWidget* Parent)
+    : QMainWindow(Parent), FSettings(Settings), FSaveFlow(Settings) {
   setObjectName("KVMainForm");
   setWindowTitle("Korvala");
   setAcceptDrops(true);
@@ -95,24 +71,24 @@ TKVMainForm::TKVMainForm(TKVSettings& Settings, QWidget* Parent) : QMainWindow(P
   };
   FAsk.FileDialog = [this](pg::TPGOpenDialog& Dialog) { return Dialog.Execute(this); };
   FAsk.Dialog = [](QDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
+  FSaveFlow.FileDialog = [this](pg::TPGOpenDialog& Dialog) { return FAsk.FileDialog(Dialog); };
+  FSaveFlow.YesNo = [this](const QString& Text) { return FAsk.YesNo(Text); };
 
   CreateControls();
   CreateMenu();
-  CreateStatusBar();
+  FStatusBar = new TKVStatusBar(this);
+  setStatusBar(FStatusBar);
   resize(600, 475);
-
-  FClipBoardTimer.setInterval(300);
-  connect(&FClipBoardTimer, &QTimer::timeout, this, [this] { ClipBoardTimerTimer(); });
-  FClipBoardTimer.start();
-  FThreadStartTimer.setSingleShot(true);
-  connect(&FThreadStartTimer, &QTimer::timeout, this, [this] { Guarded([this] { ThreadStartTimerTimer(); }); });
+  ConnectJob();
+  ConnectLoader();
+  WatchClipboard();
 
   FPGOpenDialog.SetOptions(pg::ofHideReadOnly | pg::ofFileMustExist | pg::ofShareAware);
   FPalettePGOpenDialog.SetOptions(FPGOpenDialog.GetOptions());
-  FPGSaveDialog.SetOptions(pg::ofOverwritePrompt | pg::ofHideReadOnly | pg::ofShareAware);
+  RetranslateUi();
 }
 
-TKVMainForm::~TKVMainForm() { StopJobTimer(); }
+TKVMainForm::~TKVMainForm() { FJobRunner->Shutdown(); }
 
 void TKVMainForm::Guarded(const std::function<void()>& Action) {
   try {
@@ -145,21 +121,8 @@ void TKVMainForm::CreateControls() {
   ResultTabSheet = CreateResultPage();
   PageControl->addTab(SourceTabSheet, QString());
   PageControl->addTab(ResultTabSheet, QString());
-  connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
+  connect(PageControl, &QTabWidget::currentChanged, this, &TKVMainForm::ShowQualityHint);
 }
-
-namespace {
-
-pg::TPGImage* NewViewer(QWidget* Parent, const char* Name) {
-  auto* V = Named<pg::TPGImage>(Parent, Name);
-  V->SetStretch(pg::sZoomKAR);
-  V->SetZoomFactor(1.0L);
-  V->SetCenter(true);
-  V->SetPicBoxColor(V->palette().color(QPalette::Button));
-  return V;
-}
-
-}  // namespace
 
 QWidget* TKVMainForm::CreateSourcePage() {
   auto* Page = Named<QWidget>(PageControl, "SourceTabSheet");
@@ -179,8 +142,11 @@ QWidget* TKVMainForm::CreateSourcePage() {
   InfoLayout->addWidget(SourceSizeLabel);
   InfoLayout->addWidget(SourceColorLabel);
   Row->addWidget(Info, 1);
-  std::tie(SourceOpenBitBtn, SourceLoadFromClipboardBitBtn) =
-      ButtonColumn(*Row, Buttons, "SourceButtonPanelRight", "SourceOpenBitBtn", "SourceLoadFromClipboardBitBtn");
+  const TButtonColumn Commands =
+      ButtonColumn(Buttons, "SourceButtonPanelRight", "SourceOpenBitBtn", "SourceLoadFromClipboardBitBtn");
+  Row->addWidget(Commands.Column);
+  SourceOpenBitBtn = Commands.First;
+  SourceLoadFromClipboardBitBtn = Commands.Second;
   SourceLoadFromClipboardBitBtn->setEnabled(false);
   Layout->addWidget(Buttons);
 
@@ -195,149 +161,20 @@ QWidget* TKVMainForm::CreateResultPage() {
   auto* Layout = new QVBoxLayout(Page);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
-
-  // The image and the colour format beside it.
-  auto* ImageColors = Panel(Page, "ResultImageColorsPanel");
-  auto* ImageColorsLayout = new QHBoxLayout(ImageColors);
-  ImageColorsLayout->setContentsMargins(0, 0, 0, 0);
-  FResultPGImage = NewViewer(ImageColors, "ResultPGImage");
-  ImageColorsLayout->addWidget(FResultPGImage, 1);
-  auto* ColorPanel = Panel(ImageColors, "ResultColorPanel");
-  auto* ColorLayout = new QVBoxLayout(ColorPanel);
-  auto* ColorBevel = Bevel(ColorPanel, "ResultColorBevel", QFrame::StyledPanel);
-  auto* BevelLayout = new QVBoxLayout(ColorBevel);
-  auto* Inner = Panel(ColorBevel, "ResultInnerColorPanel");
-  auto* InnerLayout = new QVBoxLayout(Inner);
-  InnerLayout->setContentsMargins(0, 0, 0, 0);
-  const char* DepthNames[] = {"Result1BitRB", "Result4BitRB", "Result8BitRB", "Result24BitRB"};
-  const char* ComboNames[] = {"ResultPalette1BitComboBox", "ResultPalette4BitComboBox", "ResultPalette8BitComboBox"};
-  for (int d = 0; d < 4; ++d) {
-    FDepthButtons[static_cast<std::size_t>(d)] = Named<QRadioButton>(Inner, DepthNames[d]);
-    InnerLayout->addWidget(FDepthButtons[static_cast<std::size_t>(d)]);
-    if (d < 3) {
-      auto* Combo = Named<QComboBox>(Inner, ComboNames[d]);
-      Combo->setEditable(false);
-      FPaletteCombos[static_cast<std::size_t>(d)] = Combo;
-      InnerLayout->addWidget(Combo);
-    }
-  }
-  FDepthButtons[3]->setChecked(true);
-  InnerLayout->addStretch(1);
-  auto* DitherWeight = Panel(Inner, "ResultDitherWeightPanel");
-  auto* DitherLayout = new QVBoxLayout(DitherWeight);
-  DitherLayout->setContentsMargins(0, 0, 0, 0);
-  ResultRGBWeightingCB = Named<QCheckBox>(DitherWeight, "ResultRGBWeightingCB");
-  ResultDitheringCB = Named<QCheckBox>(DitherWeight, "ResultDitheringCB");
-  ResultRGBWeightingCB->hide();
-  ResultDitheringCB->hide();
-  DitherLayout->addWidget(ResultRGBWeightingCB);
-  DitherLayout->addWidget(ResultDitheringCB);
-  InnerLayout->addWidget(DitherWeight);
-  BevelLayout->addWidget(Inner);
-  ColorLayout->addWidget(ColorBevel);
-  ImageColorsLayout->addWidget(ColorPanel);
-  Layout->addWidget(ImageColors, 1);
-
-  // Size in percent and pixels.
-  auto* Size = Panel(Page, "ResultWidthHeightPanel");
-  Size->setMinimumHeight(41);
-  auto* SizeLayout = new QHBoxLayout(Size);
-  auto Edit = [&](const char* Name, const char* Text) {
-    auto* E = Named<QLineEdit>(Size, Name);
-    E->setMaxLength(6);
-    E->setText(Text);
-    E->setFixedWidth(E->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
-    return E;
-  };
-  SizeLayout->addWidget(Named<QLabel>(Size, "ResultWidthLabel"));
-  ResultWidthPercentEdit = Edit("ResultWidthPercentEdit", "50");
-  SizeLayout->addWidget(ResultWidthPercentEdit);
-  SizeLayout->addWidget(Named<QLabel>(Size, "ResultWidthPercentLabel"));
-  ResultWidthPixelsEdit = Edit("ResultWidthPixelsEdit", "0");
-  SizeLayout->addWidget(ResultWidthPixelsEdit);
-  SizeLayout->addWidget(Named<QLabel>(Size, "ResultWidthPixelsLabel"));
-  SizeLayout->addSpacing(12);
-  SizeLayout->addWidget(Named<QLabel>(Size, "ResultHeightLabel"));
-  ResultHeightPercentEdit = Edit("ResultHeightPercentEdit", "100");
-  SizeLayout->addWidget(ResultHeightPercentEdit);
-  SizeLayout->addWidget(Named<QLabel>(Size, "ResultHeightPercentLabel"));
-  ResultHeightPixelsEdit = Edit("ResultHeightPixelsEdit", "0");
-  SizeLayout->addWidget(ResultHeightPixelsEdit);
-  SizeLayout->addWidget(Named<QLabel>(Size, "ResultHeightPixelsLabel"));
-  SizeLayout->addSpacing(12);
-  ResultKeepAspectRatioCB = Named<QCheckBox>(Size, "ResultKeepAspectRatioCB");
-  ResultKeepAspectRatioCB->setChecked(true);
-  SizeLayout->addWidget(ResultKeepAspectRatioCB);
-  SizeLayout->addStretch(1);
-  for (const char* Name : {"ResultWidthPercentLabel", "ResultHeightPercentLabel"})
-    Size->findChild<QLabel*>(Name)->setText("%");
-  Layout->addWidget(Size);
-
-  // Precision, sharpening, frame, interference and the result commands.
-  auto* Buttons = Panel(Page, "ResultButtonPanel");
-  Buttons->setMinimumHeight(76);
-  auto* ButtonsLayout = new QHBoxLayout(Buttons);
-  auto Group = [&](const char* Name) {
-    auto* G = Bevel(Buttons, Name, QFrame::StyledPanel);
-    auto* L = new QVBoxLayout(G);
-    L->setContentsMargins(6, 2, 6, 2);
-    L->setSpacing(0);
-    ButtonsLayout->addWidget(G);
-    return L;
-  };
-  auto* Precision = Group("PrecisionPanel");
-  QWidget* PrecisionPanel = Precision->parentWidget();
-  Precision->addWidget(Named<QLabel>(PrecisionPanel, "ResultPrecisionLabel"));
-  ResultStretchModePreciseRB = Named<QRadioButton>(PrecisionPanel, "ResultStretchModePreciseRB");
-  ResultStretchModeFastRB = Named<QRadioButton>(PrecisionPanel, "ResultStretchModeFastRB");
-  ResultStretchModeFastRB->setChecked(true);
-  Precision->addWidget(ResultStretchModePreciseRB);
-  Precision->addWidget(ResultStretchModeFastRB);
-
-  auto* Sharpen = Group("SharpenPanel");
-  QWidget* SharpenPanel = Sharpen->parentWidget();
-  Sharpen->addWidget(Named<QLabel>(SharpenPanel, "SharpenLabel"));
-  SharpenTrackBar = Named<QSlider>(SharpenPanel, "SharpenTrackBar");
-  SharpenTrackBar->setOrientation(Qt::Horizontal);
-  SharpenTrackBar->setRange(0, 100);
-  SharpenTrackBar->setTickInterval(10);
-  SharpenTrackBar->setTickPosition(QSlider::TicksBelow);
-  SharpenTrackBar->setMinimumWidth(100);
-  Sharpen->addWidget(SharpenTrackBar);
-  SharpenPercentLabel = Named<QLabel>(SharpenPanel, "SharpenPercentLabel");
-  SharpenPercentLabel->setAlignment(Qt::AlignCenter);
-  Sharpen->addWidget(SharpenPercentLabel);
-
-  auto* Frame = Group("FramePanel");
-  QWidget* FramePanel = Frame->parentWidget();
-  Frame->addWidget(Named<QLabel>(FramePanel, "BorderLabel"));
-  NoBorderRB = Named<QRadioButton>(FramePanel, "NoBorderRB");
-  RectBorderRB = Named<QRadioButton>(FramePanel, "RectBorderRB");
-  OvalBorderRB = Named<QRadioButton>(FramePanel, "OvalBorderRB");
-  for (QRadioButton* B : {NoBorderRB, RectBorderRB, OvalBorderRB}) Frame->addWidget(B);
-
-  auto* Interference = Group("InterferencePanel");
-  QWidget* InterferencePanel = Interference->parentWidget();
-  InterferenceLabel = Named<QLabel>(InterferencePanel, "InterferenceLabel");
-  InterferenceCB = Named<QCheckBox>(InterferencePanel, "InterferenceCB");
-  Interference->addWidget(InterferenceLabel);
-  Interference->addWidget(InterferenceCB);
-  Interference->addStretch(1);
-  // The panel keeps its place when the option hides with it.
-  QSizePolicy Keep = InterferencePanel->sizePolicy();
-  Keep.setRetainSizeWhenHidden(true);
-  InterferencePanel->setSizePolicy(Keep);
-
-  ButtonsLayout->addStretch(1);
-  std::tie(ResultSaveToFileAsBitBtn, ResultSaveToClipboardBitBtn) = ButtonColumn(
-      *ButtonsLayout, Buttons, "ResultRightButtonPanel", "ResultSaveToFileAsBitBtn", "ResultSaveToClipboardBitBtn");
-  Layout->addWidget(Buttons);
-
+  // Created in the order the Tab key visits them: the picture, the parameters, the commands.
+  FResultPGImage = NewViewer(Page, "ResultPGImage");
+  FResultControls = new TKVResultControls(FSettings, Page);
+  const TButtonColumn Commands =
+      ButtonColumn(Page, "ResultRightButtonPanel", "ResultSaveToFileAsBitBtn", "ResultSaveToClipboardBitBtn");
+  FResultControls->PlaceViewer(FResultPGImage);
+  FResultControls->PlaceCommands(Commands.Column);
+  Layout->addWidget(FResultControls);
+  ResultSaveToFileAsBitBtn = Commands.First;
+  ResultSaveToClipboardBitBtn = Commands.Second;
   ResultSaveToFileAsBitBtn->setEnabled(false);
   ResultSaveToClipboardBitBtn->setEnabled(false);
-  // Every parameter waits for a source.
-  for (QWidget* W : ParameterControls()) W->setEnabled(false);
 
+  connect(FResultControls, &TKVResultControls::changed, this, &TKVMainForm::ArmJob);
   connect(ResultSaveToFileAsBitBtn, &QPushButton::clicked, this,
           [this] { Guarded([this] { ResultSaveToFileAsBitBtnClick(); }); });
   connect(ResultSaveToClipboardBitBtn, &QPushButton::clicked, this,
@@ -403,31 +240,48 @@ void TKVMainForm::CreateMenu() {
     A->setEnabled(false);
 }
 
-void TKVMainForm::CreateStatusBar() {
-  QStatusBar* Bar = statusBar();
-  Bar->setObjectName("StatusBar");
-  Bar->setSizeGripEnabled(true);
-  const int Widths[] = {90, 40, 100, 50};
-  for (int i = 0; i < 4; ++i) {
-    QLabel* Label = i == 2 ? FStatusBarDrawPanel = new TKVStatusBarPanel(Bar) : new QLabel(Bar);
-    Label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    Label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label->setMinimumWidth(Widths[i]);
-    if (i < 2) Label->setAlignment(Qt::AlignCenter);
-    FStatusPanels[static_cast<std::size_t>(i)] = Label;
-    // The step name or hint takes what is left.
-    Bar->addWidget(Label, i == 3 ? 1 : 0);
+void TKVMainForm::ConnectJob() {
+  FJobRunner = new TKVShrinkJobRunner(this);
+  FJobRunner->Input = [this] {
+    TKVJobInput In;
+    In.Source = FSourcePGImage->PixelGraphicNoWait();
+    In.Params = FResultControls->Params();
+    In.MemoryWarningBytes = static_cast<std::int64_t>(FSettings.MemWarning) * 1048576;
+    return In;
+  };
+  FJobRunner->Confirm = [this](const QString& Text) { return FAsk.YesNo(Text); };
+  connect(FJobRunner, &TKVShrinkJobRunner::statusChanged, this,
+          [this](TJobStatus Status, int Percent, const QString& StepName) {
+            FStatusBar->SetStatus(Status, Percent, StepName);
+            if (Status != TJobStatus::Busy) ShowQualityHint();
+          });
+  connect(FJobRunner, &TKVShrinkJobRunner::resultReady, this, &TKVMainForm::TakeJobResult);
+  connect(FJobRunner, &TKVShrinkJobRunner::failed, this, [this](const QString& Message) { FAsk.Error(Message); });
+}
+
+void TKVMainForm::ConnectLoader() {
+  FSourceLoader = new TKVSourceLoader(this);
+  connect(FSourceLoader, &TKVSourceLoader::loaded, this, [this] { LoadEnded(true, {}); });
+  connect(FSourceLoader, &TKVSourceLoader::failed, this, [this](const QString& Message) { LoadEnded(false, Message); });
+}
+
+void TKVMainForm::WatchClipboard() {
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TKVMainForm::ClipboardChanged);
+  // Other programs' changes may also show only when the program becomes active again.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
+    if (State == Qt::ApplicationActive) ClipboardChanged();
+  });
+  if (!ClipboardNotifies()) {
+    FClipboardPoll.setInterval(300);
+    connect(&FClipboardPoll, &QTimer::timeout, this, &TKVMainForm::ClipboardChanged);
+    FClipboardPoll.start();
   }
+  ClipboardChanged();
 }
 
-std::vector<QWidget*> TKVMainForm::ParameterControls() const {
-  return {FDepthButtons[0], FPaletteCombos[0], FDepthButtons[1], FPaletteCombos[1], FDepthButtons[2],
-          FPaletteCombos[2], FDepthButtons[3], ResultWidthPercentEdit, ResultWidthPixelsEdit,
-          ResultHeightPercentEdit, ResultHeightPixelsEdit, ResultKeepAspectRatioCB, ResultStretchModeFastRB,
-          ResultStretchModePreciseRB, SharpenTrackBar, NoBorderRB, RectBorderRB, OvalBorderRB};
-}
+QString TKVMainForm::StatusText(int Panel) const { return FStatusBar->Text(Panel); }
 
-QString TKVMainForm::StatusText(int Panel) const { return FStatusPanels[static_cast<std::size_t>(Panel)]->text(); }
+bool TKVMainForm::German() const { return FSettings.Language == LanguageGerman; }
 
 void TKVMainForm::SetResultCommandsEnabled(bool Enabled) {
   for (QAction* A : {FileSaveAsMainMenuItem, CopyMenuItem, FilePrintResultMainMenuItem}) A->setEnabled(Enabled);
@@ -435,63 +289,88 @@ void TKVMainForm::SetResultCommandsEnabled(bool Enabled) {
   ResultSaveToClipboardBitBtn->setEnabled(Enabled);
 }
 
+// --- captions ------------------------------------------------------------------------------
+
+void TKVMainForm::SetCaptions() { ApplyProgramLanguage(FSettings.Language); }
+
+void TKVMainForm::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::LanguageChange) RetranslateUi();
+  QMainWindow::changeEvent(Event);
+}
+
+void TKVMainForm::RetranslateUi() {
+  const std::pair<const char*, QString> Captions[] = {
+      {"SourceOpenBitBtn", tr("O&pen file...")},
+      {"SourceLoadFromClipboardBitBtn", tr("Load from &clipboard")},
+      {"ResultSaveToFileAsBitBtn", tr("Save &as...")},
+      {"ResultSaveToClipboardBitBtn", tr("Copy to &clipboard")},
+      {"FileMainMenuItem", tr("&File")},
+      {"FileOpenMainMenuItem", tr("&Open source...")},
+      {"FileSaveAsMainMenuItem", tr("&Save result as...")},
+      {"PaletteOpenMainMenuItem", tr("&Load palette...")},
+      {"FilePrintSourceMainMenuItem", tr("&Print source...")},
+      {"FilePrintResultMainMenuItem", tr("P&rint result...")},
+      {"EndMainMenuItem", tr("E&xit")},
+      {"EditMainMenuItem", tr("&Edit")},
+      {"CopyMenuItem", tr("&Copy result")},
+      {"PasteMenuItem", tr("&Paste as source")},
+      {"OptionsMainMenuItem", tr("&Options...")},
+      {"HelpMainMenuItem", tr("&Help")},
+      {"HilfeInhaltMenuItem", tr("&Contents")},
+  };
+  for (const auto& [Name, Text] : Captions) {
+    QObject* Target = findChild<QObject*>(Name);
+    if (auto* Button = qobject_cast<QAbstractButton*>(Target)) Button->setText(Text);
+    else if (auto* Menu = qobject_cast<QMenu*>(Target)) Menu->setTitle(Text);
+    else if (auto* Action = qobject_cast<QAction*>(Target)) Action->setText(Text);
+  }
+  PageControl->setTabText(PageControl->indexOf(SourceTabSheet), tr("Source"));
+  PageControl->setTabText(PageControl->indexOf(ResultTabSheet), tr("Result"));
+  ShowSourceInfo();
+  ShowLoading(Loading());
+}
+
+void TKVMainForm::ShowSourceInfo() {
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  if (!Source || Source->GetWidth() <= 0 || Source->GetHeight() <= 0) {
+    SourceSizeLabel->clear();
+    SourceColorLabel->clear();
+    return;
+  }
+  const int Bits = Source->GetBitCount();
+  SourceSizeLabel->setText(tr("Width: %1; Height: %2").arg(Source->GetWidth()).arg(Source->GetHeight()));
+  QString Colors = tr("Bits per pixel: %1; Max. colors: %2").arg(Bits).arg(1LL << Bits);
+  if (Bits != 24) Colors += tr("; Palette-entries: %1").arg(Source->PaletteCount());
+  SourceColorLabel->setText(Colors);
+}
+
 // --- start-up and sources ------------------------------------------------------------------
 
 void TKVMainForm::FormCreate(const std::string& CommandLineFile) {
   FSourceFileName.clear();
-  FJobStepName.clear();
   FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
   FResultPGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
-  FJobRunning = false;
-
-  ResultStretchModePreciseRB->setChecked(FSettings.StretchMode == pg::smPrecise);
-  ResultStretchModeFastRB->setChecked(FSettings.StretchMode != pg::smPrecise);
-  SharpenTrackBar->setValue(FSettings.Sharpen);
-  SharpenPercentLabel->setText(QString::number(FSettings.Sharpen) + "%");
-  NoBorderRB->setChecked(!FSettings.DoBorder);
-  RectBorderRB->setChecked(FSettings.DoBorder && !FSettings.BorderEllipse);
-  OvalBorderRB->setChecked(FSettings.DoBorder && FSettings.BorderEllipse);
-  InterferenceCB->setChecked(FSettings.MinimizeInterference);
-  ResultKeepAspectRatioCB->setChecked(FSettings.KeepAspectRatio);
-  ResultRGBWeightingCB->setChecked(FSettings.RGBWeighting);
-  ResultDitheringCB->setChecked(FSettings.Dithering);
-  ResultWidthPercentEdit->setText(PercentText(FSettings.WidthPercent));
-  ResultHeightPercentEdit->setText(PercentText(FSettings.HeightPercent));
-
-  ConnectChangeHandlers();
+  FResultControls->TransferIn();
   PageControl->setCurrentWidget(SourceTabSheet);
   SetCaptions();
-  if (CommandLineFile.empty()) {
-    FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
-    UpdateControls(nullptr, true, true);
-  } else {
+  if (CommandLineFile.empty())
+    SourceChanged();
+  else
     Guarded([&] { LoadSource(ExpandedPath(CommandLineFile)); });
-  }
-}
-
-std::string TKVMainForm::ExpandedPath(const std::string& Path) {
-  // The absolute, canonical path stands in for the long form of a short name.
-  const QFileInfo Info(FromUtf8(Path));
-  const QString Canonical = Info.canonicalFilePath();
-  return (Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical).toStdString();
 }
 
 void TKVMainForm::LoadSource(const std::string& Path) {
-  StopJobTimer();
-  const QFileInfo Info(FromUtf8(ExpandedPath(Path)));
+  FJobRunner->Stop();
+  const QFileInfo Info(QString::fromStdString(ExpandedPath(Path)));
   FSettings.OpenDir = Info.absolutePath().toStdString();
   FSourceFileName = Info.fileName().toStdString();
   setWindowTitle("Korvala");
-  try {
-    FSourcePGImage->LoadFromFile(Info.absoluteFilePath().toStdString());
-    setWindowTitle("Korvala [" + Info.absoluteFilePath() + "]");
-  } catch (...) {
-    FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
-    UpdateControls(nullptr, true, true);
-    throw;
-  }
-  UpdateControls(nullptr, true, true);
+  FLoadingPath = Info.absoluteFilePath();
+  FSourceLoader->LoadFile(FLoadingPath, FSourcePGImage->GetReadWarningAction(), FSourcePGImage->GetBackGroundColor());
+  ShowLoading(true);
 }
+
+bool TKVMainForm::Loading() const { return FSourceLoader->Loading(); }
 
 void TKVMainForm::SourceOpenBitBtnClick() {
   FPGOpenDialog.SetFileName("");
@@ -503,15 +382,42 @@ void TKVMainForm::SourceLoadFromClipboardBitBtnClick() {
   if (!pg::ClipboardHasImage()) return;
   setWindowTitle("Korvala");
   FSourceFileName.clear();
-  auto Pasted = std::make_unique<pg::TPixelGraphic>();
-  try {
-    pg::PasteFromClipboard(*Pasted);
-  } catch (...) {
-    UpdateControls(nullptr, true, true);
-    throw;
+  FLoadingPath.clear();
+  FSourceLoader->LoadClipboard(*QGuiApplication::clipboard()->mimeData());
+  ShowLoading(true);
+}
+
+void TKVMainForm::ShowLoading(bool Loading) {
+  if (Loading) FSourcePGImage->setCursor(Qt::WaitCursor);
+  else FSourcePGImage->unsetCursor();
+  FStatusBar->ShowNote(Loading ? tr("Loading picture...") : QString());
+  if (!Loading) ShowQualityHint();
+}
+
+void TKVMainForm::LoadEnded(bool Ok, const QString& Message) {
+  ShowLoading(false);
+  if (Ok) {
+    FSourcePGImage->TakePixelGraphic(FSourceLoader->TakeImage());
+    if (!FLoadingPath.isEmpty()) setWindowTitle("Korvala [" + FLoadingPath + "]");
+  } else if (!FLoadingPath.isEmpty()) {
+    // A file that cannot be read leaves no source; a failed paste keeps the old one.
+    FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
   }
-  FSourcePGImage->TakePixelGraphic(std::move(Pasted));
-  UpdateControls(nullptr, true, true);
+  SourceChanged();
+  if (!Ok) FAsk.Error(Message);
+}
+
+void TKVMainForm::SourceChanged() {
+  ShowSourceInfo();
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  const bool HasSource = Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
+  if (pg::TPixelGraphic* Result = FResultPGImage->PixelGraphic()) {
+    Result->SetWidth(0);
+    Result->SetHeight(0);
+  }
+  SetResultCommandsEnabled(false);
+  FilePrintSourceMainMenuItem->setEnabled(HasSource);
+  FResultControls->SetSource(Source);  // re-arms the job
 }
 
 void TKVMainForm::FilesDropped(const QStringList& Paths) {
@@ -537,19 +443,48 @@ void TKVMainForm::showEvent(QShowEvent* Event) {
 }
 
 void TKVMainForm::closeEvent(QCloseEvent* Event) {
-  StopJobTimer();
+  FJobRunner->Shutdown();
   Event->accept();
 }
 
-void TKVMainForm::ClipBoardTimerTimer() {
+void TKVMainForm::ClipboardChanged() {
   const bool HasImage = pg::ClipboardHasImage();
   SourceLoadFromClipboardBitBtn->setEnabled(HasImage);
   PasteMenuItem->setEnabled(HasImage);
 }
 
-void TKVMainForm::PageControlChange() { ShowQualityHint(); }
+// --- the job -------------------------------------------------------------------------------
+
+void TKVMainForm::ArmJob() {
+  FJobRunner->Arm();
+  ResultSaveToFileAsBitBtn->setEnabled(false);
+  ResultSaveToClipboardBitBtn->setEnabled(false);
+}
+
+void TKVMainForm::TakeJobResult() {
+  TKVJobResult Result = FJobRunner->TakeResult();
+  FResultPGImage->TakePixelGraphic(std::move(Result.Image));
+  FStatusBar->SetStatus(TJobStatus::Ready);
+  ShowQualityHint();
+  FResultPGImage->GetPalette();
+  const pg::TPixelGraphic* Shown = FResultPGImage->PixelGraphicNoWait();
+  if (Shown && Shown->GetWidth() > 0 && Shown->GetHeight() > 0) SetResultCommandsEnabled(true);
+  if (Result.Params.WidthPercent) FSettings.WidthPercent = *Result.Params.WidthPercent;
+  if (Result.Params.HeightPercent) FSettings.HeightPercent = *Result.Params.HeightPercent;
+}
+
+void TKVMainForm::ShowQualityHint() {
+  const pg::TPGImage* Viewer = PageControl->currentWidget() == SourceTabSheet ? FSourcePGImage : FResultPGImage;
+  const pg::TPixelGraphic* Image = Viewer->PixelGraphicNoWait();
+  FStatusBar->ShowQualityHint(Image && Image->GetBitCountNum() > FSettings.ScreenColorClass &&
+                              Image->GetWidth() > 0 && Image->GetHeight() > 0);
+}
 
 // --- result commands -----------------------------------------------------------------------
+
+void TKVMainForm::ResultSaveToFileAsBitBtnClick() {
+  FSaveFlow.Run(FSourceFileName, *FResultPGImage, FSourcePGImage->PixelGraphicNoWait());
+}
 
 void TKVMainForm::ResultSaveToClipboardBitBtnClick() {
   pg::TPixelGraphic* Result = FResultPGImage->PixelGraphic();
@@ -570,7 +505,7 @@ void TKVMainForm::FilePrintResultMainMenuItemClick() {
 }
 
 void TKVMainForm::PaletteOpenMainMenuItemClick() {
-  FPalettePGOpenDialog.SetTitle(German() ? "Individuelle Palette laden" : "Load individual palette");
+  FPalettePGOpenDialog.SetTitle(tr("Load individual palette").toStdString());
   if (!FAsk.FileDialog(FPalettePGOpenDialog)) return;
   auto Palette = std::make_unique<pg::TPixelGraphic>();
   Palette->LoadFromFile(FPalettePGOpenDialog.GetFileName());
@@ -578,11 +513,11 @@ void TKVMainForm::PaletteOpenMainMenuItemClick() {
   Palette->SetWidth(0);
   Palette->SetHeight(0);
   if (Palette->PaletteCount() <= 0 || Palette->PaletteCount() > 256) {
-    FAsk.Message(German() ? "Keine Palette!" : "No Palette!");
+    FAsk.Message(tr("No Palette!"));
     return;
   }
   FSettings.IndividualPalette = std::move(Palette);
-  UpdateControls(nullptr, false, true);
+  FResultControls->RefreshPalettes();
 }
 
 void TKVMainForm::OptionsMainMenuItemClick() {
@@ -590,14 +525,13 @@ void TKVMainForm::OptionsMainMenuItemClick() {
   Form.TransferIn(FSettings);
   if (FAsk.Dialog(Form)) {
     Form.TransferOut(FSettings);
-    UpdateControls(nullptr, true, true);
+    SourceChanged();
     SetCaptions();
   }
 }
 
 void TKVMainForm::HilfeInhaltMenuItemClick() {
-  if (!OpenHelp(German()))
-    FAsk.Message(German() ? "Die Hilfe ist nicht installiert." : "The help pages are not installed.");
+  if (!OpenHelp(German())) FAsk.Message(tr("The help pages are not installed."));
 }
 
 void TKVMainForm::Info2Click() { ShowAboutBox(this); }

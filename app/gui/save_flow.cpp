@@ -1,41 +1,47 @@
-// Saving the result: the save dialog with the suggested name and folder, the advice
-// on formats that do not suit the result, and the save itself.
+#include "app/gui/save_flow.h"
 
 #include <QFileInfo>
 
 #include "app/gui/format_advice.h"
-#include "app/gui/main_form.h"
 
 namespace kv {
 
-void TKVMainForm::ResultSaveToFileAsBitBtnClick() {
-  FPGSaveDialog.SetFileName("");
-  const QString SourceName = QString::fromStdString(FSourceFileName).trimmed();
-  if (!SourceName.isEmpty() && FSettings.SaveSuggestSourceFileName && !QFileInfo(SourceName).fileName().isEmpty())
-    FPGSaveDialog.SetFileName(FSourceFileName);
-  FPGSaveDialog.SetInitialDir(FSettings.SaveDir);
-  const QString OpenDir = QString::fromStdString(FSettings.OpenDir).trimmed();
-  if (!SourceName.isEmpty() && !OpenDir.isEmpty() && FSettings.SaveSuggestSourceDirectory)
-    FPGSaveDialog.SetInitialDir(OpenDir.toStdString());
-  if (!FAsk.FileDialog(FPGSaveDialog)) return;
-
-  const std::string FileName = FPGSaveDialog.GetFileName();
-  const QFileInfo Info(QString::fromStdString(ExpandedPath(FileName)));
-  FSettings.SaveDir = Info.absolutePath().toStdString();
-  const pg::TPixelGraphic* Result = FResultPGImage->PixelGraphicNoWait();
-  if (!Result) return;
-  const QString Advice = FormatAdvice(Info.suffix().toLower(), Result->GetBitCountNum(), Result->PaletteIdent(), German());
-  if (!Advice.isEmpty() && !FAsk.YesNo(Advice)) return;
-  SaveResult(FileName);
+std::string ExpandedPath(const std::string& Path) {
+  // The absolute, canonical path stands in for the long form of a short name.
+  const QFileInfo Info(QString::fromStdString(Path));
+  const QString Canonical = Info.canonicalFilePath();
+  return (Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical).toStdString();
 }
 
-void TKVMainForm::SaveResult(const std::string& FileName) {
-  pg::TPixelGraphic* Result = FResultPGImage->PixelGraphic();
-  if (!Result) return;
-  if (const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait()) Result->SetGamma(Source->GetGamma());
+TKVSaveFlow::TKVSaveFlow(TKVSettings& Settings) : FSettings(Settings) {
+  FDialog.SetOptions(pg::ofOverwritePrompt | pg::ofHideReadOnly | pg::ofShareAware);
+}
+
+void TKVSaveFlow::Run(const std::string& SourceFileName, pg::TPGImage& Result, const pg::TPixelGraphic* Source) {
+  FDialog.SetFileName("");
+  const QString SourceName = QString::fromStdString(SourceFileName).trimmed();
+  if (!SourceName.isEmpty() && FSettings.SaveSuggestSourceFileName && !QFileInfo(SourceName).fileName().isEmpty())
+    FDialog.SetFileName(SourceFileName);
+  FDialog.SetInitialDir(FSettings.SaveDir);
+  const QString OpenDir = QString::fromStdString(FSettings.OpenDir).trimmed();
+  if (!SourceName.isEmpty() && !OpenDir.isEmpty() && FSettings.SaveSuggestSourceDirectory)
+    FDialog.SetInitialDir(OpenDir.toStdString());
+  if (!FileDialog(FDialog)) return;
+
+  const std::string FileName = FDialog.GetFileName();
+  const QFileInfo Info(QString::fromStdString(ExpandedPath(FileName)));
+  FSettings.SaveDir = Info.absolutePath().toStdString();
+  const pg::TPixelGraphic* Shown = Result.PixelGraphicNoWait();
+  if (!Shown) return;
+  const QString Advice = FormatAdvice(Info.suffix().toLower(), Shown->GetBitCountNum(), Shown->PaletteIdent());
+  if (!Advice.isEmpty() && !YesNo(Advice)) return;
+
+  pg::TPixelGraphic* Image = Result.PixelGraphic();
+  if (!Image) return;
+  if (Source) Image->SetGamma(Source->GetGamma());
   // The writer converts what the format cannot hold; the advice was given already.
-  Result->SetSaveColorResWarningAction(pg::pgwaIgnore);
-  Result->SaveToFile(FileName);
+  Image->SetSaveColorResWarningAction(pg::pgwaIgnore);
+  Image->SaveToFile(FileName);
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "app/gui/status_bar_panel.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace kv {
@@ -15,6 +16,65 @@ void TKVStatusBarPanel::paintEvent(QPaintEvent* Event) {
   Painter.fillRect(Inner, palette().color(QPalette::Window));
   Painter.fillRect(QRect(Inner.topLeft(), QSize(Percent * Inner.width() / 100, Inner.height())),
                    palette().color(QPalette::Highlight));
+}
+
+TKVStatusBar::TKVStatusBar(QWidget* Parent) : QStatusBar(Parent) {
+  setObjectName("StatusBar");
+  setSizeGripEnabled(true);
+  const int Widths[] = {90, 40, 100, 50};
+  for (std::size_t i = 0; i < FPanels.size(); ++i) {
+    QLabel* Label = i == 2 ? new TKVStatusBarPanel(this) : new QLabel(this);
+    Label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    Label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label->setMinimumWidth(Widths[i]);
+    if (i < 2) Label->setAlignment(Qt::AlignCenter);
+    FPanels[i] = Label;
+    // The step name or hint takes what is left.
+    addWidget(Label, i == 3 ? 1 : 0);
+  }
+}
+
+QString TKVStatusBar::StatusWord() const {
+  switch (FStatus) {
+    case TJobStatus::Ready: return tr("READY");
+    case TJobStatus::Busy: return tr("BUSY");
+    case TJobStatus::Aborted: return tr("ABORTED");
+    case TJobStatus::Waiting: return tr("WAITING");
+  }
+  return {};
+}
+
+void TKVStatusBar::SetStatus(TJobStatus Status, int Percent, const QString& StepName) {
+  FStatus = Status;
+  FStatusShown = true;
+  FPanels[0]->setText(StatusWord());
+  if (Status == TJobStatus::Busy) {
+    FPanels[1]->setText(QString::number(Percent) + "%");
+    FPanels[2]->setText(QString::number(Percent));
+    FPanels[3]->setText(StepName);
+    return;
+  }
+  for (std::size_t i = 1; i < FPanels.size(); ++i) FPanels[i]->clear();
+}
+
+void TKVStatusBar::ShowQualityHint(bool Better) {
+  if (!FPanels[1]->text().isEmpty()) return;
+  FHintShown = Better;
+  FPanels[3]->setText(Better ? tr("Quality of picture is better than displayed!") : QString());
+}
+
+void TKVStatusBar::ShowNote(const QString& Text) {
+  if (!FPanels[1]->text().isEmpty()) return;
+  FHintShown = false;
+  FPanels[3]->setText(Text);
+}
+
+void TKVStatusBar::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::LanguageChange) {
+    if (FStatusShown) FPanels[0]->setText(StatusWord());
+    if (FHintShown) ShowQualityHint(true);
+  }
+  QStatusBar::changeEvent(Event);
 }
 
 }  // namespace kv

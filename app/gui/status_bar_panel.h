@@ -1,10 +1,17 @@
 #pragma once
-// The status bar's progress panel: its text is a percentage, drawn as a bar.
+// The window's status bar: the job's state, its progress in percent and as a bar, and
+// the step name or a hint in the last panel.
 
 #include <QLabel>
+#include <QStatusBar>
+
+#include <array>
+
+#include "app/gui/shrink_job_runner.h"
 
 namespace kv {
 
+// The progress panel: its text is a percentage, drawn as a bar.
 class TKVStatusBarPanel : public QLabel {
   Q_OBJECT
 
@@ -13,6 +20,33 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
+};
+
+class TKVStatusBar : public QStatusBar {
+  Q_OBJECT
+
+public:
+  explicit TKVStatusBar(QWidget* Parent);
+
+  // The job's state; Busy with its progress in percent and the step's name.
+  void SetStatus(TJobStatus Status, int Percent = 0, const QString& StepName = {});
+  // Panel 3 tells that the picture is better than the screen shows, when no job
+  // reports there.
+  void ShowQualityHint(bool Better);
+  // A text in panel 3 while nothing else is reported there (empty: none).
+  void ShowNote(const QString& Text);
+  QString Text(int Panel) const { return FPanels[static_cast<std::size_t>(Panel)]->text(); }
+
+protected:
+  void changeEvent(QEvent* Event) override;
+
+private:
+  QString StatusWord() const;
+
+  std::array<QLabel*, 4> FPanels{};
+  TJobStatus FStatus = TJobStatus::Ready;
+  bool FStatusShown = false;
+  bool FHintShown = false;
 };
 
 }  // namespace kv

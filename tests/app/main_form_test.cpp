@@ -4,9 +4,11 @@
 // With KORVALA_SCREENSHOT_DIR set, both pages are also saved as pictures in both
 // languages.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include "app/gui/format_advice.h"
 #include "app/gui/main_form.h"
 #include "app/shrink/palette_choices.h"
+#include "pgraphic/lang_str.h"
 #include "pgraphic/qt/clipboard.h"
 #include "tests/settings_guard.h"
 
@@ -87,13 +90,13 @@ private slots:
 
   // 33.3 % of 640 x 480 keeping the aspect ratio; 100 pixels of 300; letters.
   void sizeCoupling() {
-    FForm->LoadSource(MakeImage(FDir, "a.bmp", 640, 480).toStdString());
+    Load(MakeImage(FDir, "a.bmp", 640, 480));
     Type("ResultWidthPercentEdit", "33.3");
     QCOMPARE(Text("ResultWidthPixelsEdit"), QString("213"));
     QCOMPARE(Text("ResultHeightPercentEdit"), QString("33.3"));
     QCOMPARE(Text("ResultHeightPixelsEdit"), QString("159"));
 
-    FForm->LoadSource(MakeImage(FDir, "b.bmp", 300, 200).toStdString());
+    Load(MakeImage(FDir, "b.bmp", 300, 200));
     Type("ResultWidthPixelsEdit", "100");
     QCOMPARE(Text("ResultWidthPercentEdit"), QString("33.34"));
 
@@ -113,7 +116,7 @@ private slots:
   void interferenceOption() {
     QFETCH(int, W);
     QFETCH(bool, Shown);
-    FForm->LoadSource(MakeImage(FDir, "i.bmp", W, 150).toStdString());
+    Load(MakeImage(FDir, "i.bmp", W, 150));
     Check("ResultKeepAspectRatioCB", false);
     Type("ResultWidthPixelsEdit", "100");
     Type("ResultHeightPixelsEdit", "75");
@@ -123,11 +126,11 @@ private slots:
   // The lists hold the source's and the individual palette's rows by their size class;
   // a choice in a list checks its depth; true colour hides dithering.
   void paletteLists() {
-    FForm->LoadSource(MakeImage(FDir, "true.bmp", 40, 30).toStdString());
+    Load(MakeImage(FDir, "true.bmp", 40, 30));
     for (const char* List : {"ResultPalette1BitComboBox", "ResultPalette4BitComboBox", "ResultPalette8BitComboBox"})
       QCOMPARE(Combo(List)->findText("Source"), -1);
 
-    FForm->LoadSource(MakeImage(FDir, "pal200.bmp", 40, 30, 2, 200).toStdString());
+    Load(MakeImage(FDir, "pal200.bmp", 40, 30, 2, 200));
     QVERIFY(Combo("ResultPalette8BitComboBox")->findText("Source") >= 0);
     QCOMPARE(Combo("ResultPalette4BitComboBox")->findText("Source"), -1);
 
@@ -182,17 +185,16 @@ private slots:
     QFETCH(int, Depth);
     QFETCH(int, Ident);
     QFETCH(QString, Starts);
-    const QString Advice = FormatAdvice(Ext, Depth, static_cast<pg::TPaletteIdent>(Ident), false);
+    const QString Advice = FormatAdvice(Ext, Depth, static_cast<pg::TPaletteIdent>(Ident));
     QCOMPARE(Advice.left(Starts.size()), Starts);
     QCOMPARE(Advice.isEmpty(), Starts.isEmpty());
-    QCOMPARE(FormatAdvice(Ext, Depth, static_cast<pg::TPaletteIdent>(Ident), true).isEmpty(), Starts.isEmpty());
   }
 
   // The job: waiting, then ready with the result; saving a special-216 result as JPEG
   // asks first and a No writes nothing, a BMP is written without a question.
   void jobAndSaveFlow() {
     FSettings->Selection = 14;
-    FForm->LoadSource(MakeImage(FDir, "src.bmp", 120, 80).toStdString());
+    Load(MakeImage(FDir, "src.bmp", 120, 80));
     QCOMPARE(FForm->StatusText(0), QString("WAITING"));
     QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
     const pg::TPixelGraphic* Result = FForm->ResultPGImage()->PixelGraphicNoWait();
@@ -218,7 +220,7 @@ private slots:
   // A finished run keeps its percentages for the next start, but never a zero the
   // settings store would refuse.
   void percentagesKeptAfterARun() {
-    FForm->LoadSource(MakeImage(FDir, "p.bmp", 80, 60).toStdString());
+    Load(MakeImage(FDir, "p.bmp", 80, 60));
     Type("ResultWidthPercentEdit", "25,5");
     QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
     QCOMPARE(double(FSettings->WidthPercent), 25.5);
@@ -232,7 +234,7 @@ private slots:
   // as it was and starts over 1.5 s later.
   void changeDuringTheMappingAborts() {
     FSettings->Selection = 14;
-    FForm->LoadSource(MakeImage(FDir, "big.bmp", 1600, 1200).toStdString());
+    Load(MakeImage(FDir, "big.bmp", 1600, 1200));
     Type("ResultWidthPercentEdit", "100");
     bool Changed = false, SawWaiting = false;
     QTimer Poke;
@@ -257,7 +259,7 @@ private slots:
   void memoryWarningDeclined() {
     FSettings->MemWarning = 1;
     FAnswer = false;
-    FForm->LoadSource(MakeImage(FDir, "m.bmp", 600, 600).toStdString());
+    Load(MakeImage(FDir, "m.bmp", 600, 600));
     QTRY_VERIFY_WITH_TIMEOUT(!FQuestions.isEmpty(), 10000);
     QVERIFY(FQuestions.last().startsWith("The estimated memory consumption"));
     QCOMPARE(FForm->StatusText(0), QString("WAITING"));
@@ -270,13 +272,14 @@ private slots:
   void pasteAndDrop() {
     FSettings->SaveSuggestSourceFileName = true;
     const QString A = MakeImage(FDir, "first.bmp", 30, 20), B = MakeImage(FDir, "second.bmp", 10, 10);
-    FForm->LoadSource(B.toStdString());
+    Load(B);
     QCOMPARE(FForm->SourceFileName(), std::string("second.bmp"));
 
     pg::TPixelGraphic Copy;
     Copy.SetFormat(7, 5, 3);
     pg::CopyToClipboard(Copy);
     FForm->SourceLoadFromClipboardBitBtnClick();
+    QTRY_VERIFY(!FForm->Loading());
     QCOMPARE(FForm->windowTitle(), QString("Korvala"));
     QVERIFY(FForm->SourceFileName().empty());
     QCOMPARE(FForm->SourcePGImage()->PixelGraphicNoWait()->GetWidth(), 7);
@@ -286,6 +289,7 @@ private slots:
     QCOMPARE(FDialogProposal, QString());
 
     FForm->FilesDropped({A, B, FDir.filePath("x.bmp")});
+    QTRY_VERIFY(!FForm->Loading());
     QCOMPARE(FForm->SourceFileName(), std::string("first.bmp"));
     QCOMPARE(FForm->windowTitle(), "Korvala [" + A + "]");
   }
@@ -295,7 +299,7 @@ private slots:
   void endToEndEqualsTheCommandLine() {
     const QString Photo = CorpusPhoto("chelsea.png");
     if (Photo.isEmpty()) QSKIP("needs KORVALA_CORPUS");
-    FForm->LoadSource(Photo.toStdString());
+    Load(Photo);
     Type("ResultWidthPercentEdit", "40");
     Radio("ResultStretchModePreciseRB")->setFocus();
     Radio("ResultStretchModePreciseRB")->click();
@@ -326,18 +330,58 @@ private slots:
     QVERIFY(WindowBytes == Line.readAll());
   }
 
-  // The captions follow the language, and so does the library's message language.
+  // Switching the language retranslates the open window: captions, status, the palette
+  // lists (same choice, names from the table), the advice, the library's messages and
+  // the number format of the percentages.
   void captionsFollowTheLanguage() {
+    Load(MakeImage(FDir, "g.bmp", 300, 200, 2, 200));
+    Type("ResultWidthPixelsEdit", "100");
+    QComboBox* Eight = Combo("ResultPalette8BitComboBox");
+    Eight->setFocus();
+    Eight->setCurrentIndex(Eight->findText("Gray 256"));
     FSettings->Language = 7;
     FForm->SetCaptions();
-    QCOMPARE(FForm->findChild<QTabWidget*>("PageControl")->tabText(1), QString("Ergebnis"));
+    QTRY_COMPARE(FForm->findChild<QTabWidget*>("PageControl")->tabText(1), QString("Ergebnis"));
     QCOMPARE(Radio("ResultStretchModePreciseRB")->text(), QString("&genau"));
-    FForm->LoadSource(MakeImage(FDir, "g.bmp", 20, 20).toStdString());
+    QCOMPARE(FForm->findChild<QAction*>("PasteMenuItem")->text(), QString("Als Quelle &Einfügen"));
+    QCOMPARE(FForm->findChild<QLabel*>("SourceSizeLabel")->text(), QString("Breite: 300; Höhe: 200"));
+    QCOMPARE(Eight->currentText(), QString("Grau 256"));
+    QCOMPARE(int(FSettings->Selection), 12);
+    for (QComboBox* List : FForm->findChildren<QComboBox*>())
+      for (int i = 0; i < List->count(); ++i)
+        QCOMPARE(List->itemText(i), QString::fromUtf8(PaletteChoices[List->itemData(i).toInt()].GermanName));
+    QVERIFY(FormatAdvice("jpg", 2, pg::pSpecial216).startsWith("Das JPG-Format"));
+    QCOMPARE(int(pg::PGLanguage.load()), 1);
+    Load(MakeImage(FDir, "g2.bmp", 300, 200));
     QCOMPARE(FForm->StatusText(0), QString("WARTE"));
+    Type("ResultWidthPixelsEdit", "100");
+    QCOMPARE(Text("ResultWidthPercentEdit"), QString("33,34"));
+    Type("ResultWidthPercentEdit", "12.5");
+    QCOMPARE(Text("ResultWidthPixelsEdit"), QString("37"));
     SaveScreenshots("german");
+
     FSettings->Language = 9;
     FForm->SetCaptions();
-    QCOMPARE(Radio("ResultStretchModePreciseRB")->text(), QString("&precise"));
+    QTRY_COMPARE(Radio("ResultStretchModePreciseRB")->text(), QString("&precise"));
+    QCOMPARE(FForm->StatusText(0), QString("WAITING"));
+    QCOMPARE(Eight->currentText(), QString("Gray 256"));
+  }
+
+  // The Tab key visits the controls in the order they are laid out.
+  void tabOrder() {
+    QStringList Names;
+    for (QWidget* W = FForm->nextInFocusChain(); W != FForm.get(); W = W->nextInFocusChain())
+      if ((W->focusPolicy() & Qt::TabFocus) && !W->objectName().isEmpty()) Names << W->objectName();
+    const QStringList Expected = {
+        "PageControl", "qt_tabwidget_tabbar", "ScrollLeftButton", "ScrollRightButton", "SourcePGImage",
+        "SourceOpenBitBtn", "SourceLoadFromClipboardBitBtn", "ResultPGImage", "Result1BitRB",
+        "ResultPalette1BitComboBox", "Result4BitRB", "ResultPalette4BitComboBox", "Result8BitRB",
+        "ResultPalette8BitComboBox", "Result24BitRB", "ResultRGBWeightingCB", "ResultDitheringCB",
+        "ResultWidthPercentEdit", "ResultWidthPixelsEdit", "ResultHeightPercentEdit", "ResultHeightPixelsEdit",
+        "ResultKeepAspectRatioCB", "ResultStretchModePreciseRB", "ResultStretchModeFastRB", "SharpenTrackBar",
+        "NoBorderRB", "RectBorderRB", "OvalBorderRB", "InterferenceCB", "ResultSaveToFileAsBitBtn",
+        "ResultSaveToClipboardBitBtn"};
+    QCOMPARE(Names, Expected);
   }
 
 private:
@@ -345,6 +389,12 @@ private:
   QString Text(const char* Name) const { return Edit(Name)->text(); }
   QComboBox* Combo(const char* Name) const { return FForm->findChild<QComboBox*>(Name); }
   QRadioButton* Radio(const char* Name) const { return FForm->findChild<QRadioButton*>(Name); }
+
+  // Loads a source and waits until it is read.
+  void Load(const QString& Path) {
+    FForm->LoadSource(Path.toStdString());
+    QTRY_VERIFY(!FForm->Loading());
+  }
 
   // Types into an edit as the user does: focused, the text replaced.
   void Type(const char* Name, const QString& Value) {

@@ -1,0 +1,150 @@
+#include "app/gui/shrink_job_runner.h"
+
+#include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+#include "pgraphic/qt/worker_handover.h"
+
+namespace kv {
+
+namespace {
+
+// The status bar is redrawn at most this often while a step runs.
+constexpr std::uint64_t ProgressIntervalMs = 20;
+
+int Percent(int Step, int Max) { return static_cast<int>(static_cast<std::int64_t>(Step) * 100 / (Max == 0 ? 1 : Max)); }
+
+}  // namespace
+
+TKVShrinkJobRunner::TKVShrinkJobRunner(QObject* Parent) : QObject(Parent) {
+  FTimer.setSingleShot(true);
+  connect(&FTimer, &QTimer::timeout, this, &TKVShrinkJobRunner::TimerFired);
+  connect(&FWatcher, &QFutureWatcherBase::finished, this, &TKVShrinkJobRunner::RunEnded);
+  connect(this, &TKVShrinkJobRunner::progressed, this, &TKVShrinkJobRunner::ShowProgress, Qt::QueuedConnection);
+}
+
+TKVShrinkJobRunner::~TKVShrinkJobRunner() { Shutdown(); }
+
+QString TKVShrinkJobRunner::StepName(TShrinkStep Step) {
+  switch (Step) {
+    case TShrinkStep::Stretch: return tr("Stretching");
+    case TShrinkStep::Sharpen: return tr("Sharpening");
+    case TShrinkStep::Border: return tr("Border");
+    case TShrinkStep::OptimizedPalette: return tr("Create optimized palette");
+    case TShrinkStep::Mapping: return tr("Map to palette");
+  }
+  return {};
+}
+
+QString TKVShrinkJobRunner::MemoryWarningText(std::int64_t Bytes) {
+  const QString Megabytes = QLocale().toString(static_cast<double>(ShrinkMemoryMegabytes(Bytes)));
+  return tr("The estimated memory consumption for this calculation is %1 MB. It can take some time to allocate "
+            "large amounts of memory. Memory allocations can also fail. \r\rContinue anyway?\r\r(You can set the "
+            "limit for this warning in the options dialog.)")
+      .arg(Megabytes);
+}
+
+void TKVShrinkJobRunner::Arm() {
+  Stop();
+  emit statusChanged(TJobStatus::Waiting, 0, {});
+  FTimer.start(FDelayMs);
+}
+
+void TKVShrinkJobRunner::Stop() {
+  FTimer.stop();
+  FStartWhenEnded = false;
+  if (FAbort) FAbort->store(true);
+}
+
+void TKVShrinkJobRunner::Shutdown() {
+  Stop();
+  FWatcher.waitForFinished();
+}
+
+void TKVShrinkJobRunner::TimerFired() {
+  if (Running()) {
+    // The stopped run ends after its current row.
+    FStartWhenEnded = true;
+    return;
+  }
+  const TKVJobInput In = Input ? Input() : TKVJobInput{};
+  const pg::TPixelGraphic* Source = In.Source;
+  const int SW = Source ? Source->GetWidth() : 0, SH = Source ? Source->GetHeight() : 0;
+  const std::int64_t Estimate = ShrinkMemoryEstimate(SW, SH, In.Params.Shrink.Width, In.Params.Shrink.Height);
+  if (Estimate >= In.MemoryWarningBytes && !(Confirm && Confirm(MemoryWarningText(Estimate)))) return;
+  // A change while the question was open armed the job anew.
+  if (SW <= 0 || SH <= 0 || FTimer.isActive()) return;
+  Start(In);
+}
+
+void TKVShrinkJobRunner::Start(const TKVJobInput& In) {
+  // The worker reads its own copy: the source may be replaced while it runs.
+  auto Copy = std::make_shared<pg::TPixelGraphic>();
+  Copy->Assign(In.Source);
+  FAbort = std::make_shared<std::atomic_bool>(false);
+  FRunParams = In.Params;
+  const int Run = ++FRun;
+  auto Work = [this, Copy, Params = In.Params.Shrink, Abort = FAbort, Run]() {
+    auto Outcome = std::make_shared<TOutcome>();
+    int Step = 0, Shown = -1;
+    std::uint64_t ShownAt = 0;
+    TShrinkObserver Observer;
+    Observer.OnStep = [&](TShrinkStep S) {
+      Step = static_cast<int>(S);
+      Shown = 0;
+      ShownAt = pg::SteadyMilliseconds();
+      emit progressed(Run, Step, 0);
+    };
+    Observer.OnProgress = [&](pg::TObject*, int Done, int Max, bool& AbortNow) {
+      const int P = Percent(Done, Max);
+      const std::uint64_t Now = pg::SteadyMilliseconds();
+      if (P != Shown && (P == 100 || Now - ShownAt >= ProgressIntervalMs)) {
+        Shown = P;
+        ShownAt = Now;
+        emit progressed(Run, Step, P);
+      }
+      AbortNow = Abort->load();
+    };
+    try {
+      TShrinkResult Result = RunShrinkJob(*Copy, Params, Observer);
+      if (Result.Image && !Result.Aborted && !Abort->load()) {
+        Result.Image->SetOnProgress(nullptr);
+        Outcome->Image = std::move(Result.Image);
+      }
+    } catch (const std::exception& E) {
+      Outcome->Error = QString::fromUtf8(E.what());
+    }
+    return Outcome;
+  };
+  FWatcher.setFuture(QtConcurrent::run(std::move(Work)));
+}
+
+void TKVShrinkJobRunner::ShowProgress(int Run, int Step, int Percent) {
+  // Reports of a stopped run arrive late; the status already says waiting.
+  if (Run != FRun || !FAbort || FAbort->load()) return;
+  emit statusChanged(TJobStatus::Busy, Percent, StepName(static_cast<TShrinkStep>(Step)));
+}
+
+void TKVShrinkJobRunner::RunEnded() {
+  const std::shared_ptr<TOutcome> Outcome = FWatcher.result();
+  const bool Stopped = FAbort->load();
+  FAbort->store(true);  // late progress reports of this run are dropped
+  if (!Outcome->Error.isEmpty()) {
+    emit statusChanged(TJobStatus::Waiting, 0, {});
+    emit failed(Outcome->Error);
+  } else if (Stopped || !Outcome->Image) {
+    // An aborted or superseded run: the old result stays.
+    if (!FTimer.isActive() && !FStartWhenEnded) emit statusChanged(TJobStatus::Waiting, 0, {});
+  } else {
+    FResult = {std::move(Outcome->Image), FRunParams};
+    emit resultReady();
+  }
+  if (FStartWhenEnded) {
+    FStartWhenEnded = false;
+    TimerFired();
+  }
+}
+
+}  // namespace kv
