@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/gui/language.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QColorDialog;
@@ -36,10 +38,6 @@ namespace kv {
 
 struct TKVSettings;
 class TKVJPEGPreviewForm;
-
-// Values of the "Language" setting the dialog stores.
-inline constexpr int LanguageGerman = 7;
-inline constexpr int LanguageEnglish = 9;
 
 // A rectangle filled with one colour and outlined, like a swatch.
 class TKVColorShape : public QFrame {

@@ -1,0 +1,324 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>kv::FormatAdvice</name>
+    <message>
+        <source>The JPG-format is specially suited to save True-Color graphics or graphics with 256 shades of gray. You should select &quot;8 bit (256 colors), Gray 256&quot; or 24 bit (True Color)&quot; on the &quot;Result&quot;-page to achieve best quality. You should use another format, e.g. BMP or PNG, to save graphics with special palettes.<byte value="xd"/><byte value="xd"/>Save anyway?</source>
+        <translation>Das JPG-Format eignet sich besonders für die Speicherung von True-Color Grafiken oder Grafiken mit 256 Graustufen. Um eine maximale Qualität zu erhalten sollten Sie daher auf der &quot;Ergebnis&quot;-Seite &quot;8 Bit (256 Farben), Grau 256&quot; bzw. &quot;24 Bit (True Color)&quot; wählen. Für die Speicherung von Grafiken mit bestimmten Paletten benutzen Sie besser ein anderes Dateiformat, z.B. BMP oder PNG.<byte value="xd"/><byte value="xd"/>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>The PPM-format is specially suited to save True-Color graphics. You should select 24 bit (True Color)&quot; on the &quot;Result&quot;-page to achieve best quality. You should use another format, e.g. BMP or PNG, to save graphics with special palettes.<byte value="xd"/><byte value="xd"/>Save anyway?</source>
+        <translation>Das PPM-Format eignet sich besonders für die Speicherung von True-Color Grafiken. Um eine maximale Qualität zu erhalten sollten Sie daher auf der &quot;Ergebnis&quot;-Seite &quot;24 Bit (True Color)&quot; wählen. Für die Speicherung von Grafiken mit bestimmten Paletten benutzen Sie besser ein anderes Dateiformat, z.B. BMP oder PNG.<byte value="xd"/><byte value="xd"/>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>The PGM-format is specially suited to save graphics with 256 shades of gray. You should select &quot;8 bit (256 colors), Gray 256&quot; on the &quot;Result&quot;-page to achieve best quality. You should use another format to save graphics with special palettes or True-Color graphics.<byte value="xd"/><byte value="xd"/>Save anyway?</source>
+        <translation>Das PGM-Format eignet sich besonders für die Speicherung von Grafiken mit 256 Graustufen. Um eine maximale Qualität zu erhalten sollten Sie daher auf der &quot;Ergebnis&quot;-Seite &quot;8 Bit (256 Farben), Grau 256&quot; wählen. Für die Speicherung von True-Color Grafiken oder Grafiken mit bestimmten Paletten benutzen Sie besser ein anderes Dateiformat.<byte value="xd"/><byte value="xd"/>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>The PBM-format is specially suited to save Black&amp;&amp;White graphics.<byte value="xd"/><byte value="xd"/>Save anyway?</source>
+        <translation>Das PBM-Format eignet sich besonders für die Speicherung von Schwarz-Weiß Grafiken.<byte value="xd"/><byte value="xd"/>Trotzdem speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>kv::TKVMainForm</name>
+    <message>
+        <source>O&amp;pen file...</source>
+        <translation>Datei &amp;öffnen...</translation>
+    </message>
+    <message>
+        <source>Load from &amp;clipboard</source>
+        <translation>Aus &amp;Zwischenablage laden</translation>
+    </message>
+    <message>
+        <source>Save &amp;as...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Copy to &amp;clipboard</source>
+        <translation>In &amp;Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Open source...</source>
+        <translation>&amp;Quelle öffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Save result as...</source>
+        <translation>&amp;Ergebnis speichern unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Load palette...</source>
+        <translation>&amp;Palette laden...</translation>
+    </message>
+    <message>
+        <source>&amp;Print source...</source>
+        <translation>Quelle &amp;drucken...</translation>
+    </message>
+    <message>
+        <source>P&amp;rint result...</source>
+        <translation>Ergebnis d&amp;rucken...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Copy result</source>
+        <translation>Ergebnis &amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Paste as source</source>
+        <translation>Als Quelle &amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Optionen...</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Contents</source>
+        <translation>&amp;Inhalt</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Width: %1; Height: %2</source>
+        <translation>Breite: %1; Höhe: %2</translation>
+    </message>
+    <message>
+        <source>Bits per pixel: %1; Max. colors: %2</source>
+        <translation>Bits pro Pixel: %1; Max. Farben: %2</translation>
+    </message>
+    <message>
+        <source>; Palette-entries: %1</source>
+        <translation>; Paletteneinträge: %1</translation>
+    </message>
+    <message>
+        <source>Loading picture...</source>
+        <translation>Bild wird geladen...</translation>
+    </message>
+    <message>
+        <source>Load individual palette</source>
+        <translation>Individuelle Palette laden</translation>
+    </message>
+    <message>
+        <source>No Palette!</source>
+        <translation>Keine Palette!</translation>
+    </message>
+    <message>
+        <source>The help pages are not installed.</source>
+        <translation>Die Hilfe ist nicht installiert.</translation>
+    </message>
+</context>
+<context>
+    <name>kv::TKVResultControls</name>
+    <message>
+        <source>Black&amp;White</source>
+        <translation>Schwarz-Weiß</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Individual</source>
+        <translation>Individuell</translation>
+    </message>
+    <message>
+        <source>Optimized</source>
+        <translation>Optimiert</translation>
+    </message>
+    <message>
+        <source>Gray 4</source>
+        <translation>Grau 4</translation>
+    </message>
+    <message>
+        <source>Gray 16</source>
+        <translation>Grau 16</translation>
+    </message>
+    <message>
+        <source>System Gray 4</source>
+        <translation>System Grau 4</translation>
+    </message>
+    <message>
+        <source>System 16</source>
+        <translation>System 16</translation>
+    </message>
+    <message>
+        <source>Gray 236</source>
+        <translation>Grau 236</translation>
+    </message>
+    <message>
+        <source>Gray 256</source>
+        <translation>Grau 256</translation>
+    </message>
+    <message>
+        <source>Special 125</source>
+        <translation>Spezial 125</translation>
+    </message>
+    <message>
+        <source>Special 216 (CLUT)</source>
+        <translation>Spezial 216 (CLUT)</translation>
+    </message>
+    <message>
+        <source>Special 252</source>
+        <translation>Spezial 252</translation>
+    </message>
+    <message>
+        <source>&amp;Width:</source>
+        <translation>Br&amp;eite:</translation>
+    </message>
+    <message>
+        <source>pixels</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>Hei&amp;ght:</source>
+        <translation>H&amp;öhe:</translation>
+    </message>
+    <message>
+        <source>pixel</source>
+        <extracomment>The height&apos;s unit; English has it in the singular.</extracomment>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>&amp;Keep aspect-ratio</source>
+        <translation>&amp;Seitenverhältnis beibehalten</translation>
+    </message>
+    <message>
+        <source>&amp;1 bit (2 colors)</source>
+        <translation>&amp;1 Bit (2 Farben)</translation>
+    </message>
+    <message>
+        <source>&amp;4 bit (16 colors)</source>
+        <translation>&amp;4 Bit (16 Farben)</translation>
+    </message>
+    <message>
+        <source>&amp;8 bit (256 colors)</source>
+        <translation>&amp;8 Bit (256 Farben)</translation>
+    </message>
+    <message>
+        <source>&amp;24 bit (True Color)</source>
+        <translation>&amp;24 Bit (True Color)</translation>
+    </message>
+    <message>
+        <source>RG&amp;B-weighting</source>
+        <translation>RGB-&amp;Wichtung</translation>
+    </message>
+    <message>
+        <source>&amp;Dithering</source>
+        <translation>Di&amp;thering</translation>
+    </message>
+    <message>
+        <source>Precision</source>
+        <translation>Genauigkeit</translation>
+    </message>
+    <message>
+        <source>&amp;precise</source>
+        <translation>&amp;genau</translation>
+    </message>
+    <message>
+        <source>fas&amp;t</source>
+        <translation>schne&amp;ll</translation>
+    </message>
+    <message>
+        <source>&amp;Sharpen</source>
+        <translation>Schär&amp;fen</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <source>&amp;none</source>
+        <translation>&amp;keinen</translation>
+    </message>
+    <message>
+        <source>re&amp;ctangle</source>
+        <translation>rechte&amp;ckig</translation>
+    </message>
+    <message>
+        <source>o&amp;val</source>
+        <translation>o&amp;val</translation>
+    </message>
+    <message>
+        <source>Interference</source>
+        <translation>Interferenz</translation>
+    </message>
+    <message>
+        <source>&amp;minimize</source>
+        <translation>&amp;minimieren</translation>
+    </message>
+    <message>
+        <source>width of the result in percent of the source</source>
+        <translation>prozentuale Breite der Ergebnisbitmap auf die Quellbitmap bezogen</translation>
+    </message>
+</context>
+<context>
+    <name>kv::TKVShrinkJobRunner</name>
+    <message>
+        <source>Stretching</source>
+        <translation>Strecken/schrumpfen</translation>
+    </message>
+    <message>
+        <source>Sharpening</source>
+        <translation>Schärfen</translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation>Rand bearbeiten</translation>
+    </message>
+    <message>
+        <source>Create optimized palette</source>
+        <translation>Optimale Palette bestimmen</translation>
+    </message>
+    <message>
+        <source>Map to palette</source>
+        <translation>Auf Palette abbilden</translation>
+    </message>
+    <message>
+        <source>The estimated memory consumption for this calculation is %1 MB. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
+        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1 MB. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+    </message>
+</context>
+<context>
+    <name>kv::TKVStatusBar</name>
+    <message>
+        <source>READY</source>
+        <translation>FERTIG</translation>
+    </message>
+    <message>
+        <source>BUSY</source>
+        <translation>BESCHÄFTIGT</translation>
+    </message>
+    <message>
+        <source>ABORTED</source>
+        <translation>ABGEBROCHEN</translation>
+    </message>
+    <message>
+        <source>WAITING</source>
+        <translation>WARTE</translation>
+    </message>
+    <message>
+        <source>Quality of picture is better than displayed!</source>
+        <translation>Bildqualität ist besser als angezeigt!</translation>
+    </message>
+</context>
+</TS>
