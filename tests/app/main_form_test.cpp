@@ -352,12 +352,14 @@ private slots:
         QCOMPARE(List->itemText(i), QString::fromUtf8(PaletteChoices[List->itemData(i).toInt()].GermanName));
     QVERIFY(FormatAdvice("jpg", 2, pg::pSpecial216).startsWith("Das JPG-Format"));
     QCOMPARE(int(pg::PGLanguage.load()), 1);
-    Load(MakeImage(FDir, "g2.bmp", 300, 200));
+    Load(MakeImage(FDir, "g2.bmp", 600, 400));
     QCOMPARE(FForm->StatusText(0), QString("WARTE"));
     Type("ResultWidthPixelsEdit", "100");
-    QCOMPARE(Text("ResultWidthPercentEdit"), QString("33,34"));
+    QCOMPARE(Text("ResultWidthPercentEdit"), QString("16,67"));
     Type("ResultWidthPercentEdit", "12.5");
-    QCOMPARE(Text("ResultWidthPixelsEdit"), QString("37"));
+    QCOMPARE(Text("ResultWidthPixelsEdit"), QString("75"));
+    Type("ResultWidthPercentEdit", "12,5");
+    QCOMPARE(Text("ResultHeightPixelsEdit"), QString("50"));
     SaveScreenshots("german");
 
     FSettings->Language = 9;
