@@ -244,7 +244,7 @@ void TKVMainForm::ConnectJob() {
   FJobRunner = new TKVShrinkJobRunner(this);
   FJobRunner->Input = [this] {
     TKVJobInput In;
-    In.Source = FSourcePGImage->PixelGraphicNoWait();
+    In.Source = FJobSource;
     In.Params = FResultControls->Params();
     In.MemoryWarningBytes = static_cast<std::int64_t>(FSettings.MemWarning) * 1048576;
     return In;
@@ -349,6 +349,7 @@ void TKVMainForm::ShowSourceInfo() {
 void TKVMainForm::FormCreate(const std::string& CommandLineFile) {
   FSourceFileName.clear();
   FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
+  FJobSource.reset();
   FResultPGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
   FResultControls->TransferIn();
   PageControl->setCurrentWidget(SourceTabSheet);
@@ -398,10 +399,12 @@ void TKVMainForm::LoadEnded(bool Ok, const QString& Message) {
   ShowLoading(false);
   if (Ok) {
     FSourcePGImage->TakePixelGraphic(FSourceLoader->TakeImage());
+    FJobSource = FSourceLoader->TakeJobCopy();
     if (!FLoadingPath.isEmpty()) setWindowTitle("Korvala [" + FLoadingPath + "]");
   } else if (!FLoadingPath.isEmpty()) {
     // A file that cannot be read leaves no source; a failed paste keeps the old one.
     FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
+    FJobSource.reset();
   }
   SourceChanged();
   if (!Ok) FAsk.Error(Message);

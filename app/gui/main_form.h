@@ -123,6 +123,8 @@ private:
   std::string FSourceFileName;
   // The file being decoded (empty for a paste), for the title once it is read.
   QString FLoadingPath;
+  // The source as the job reads it: a copy made when it was loaded.
+  std::shared_ptr<const pg::TPixelGraphic> FJobSource;
   QTimer FClipboardPoll;
   pg::TPGOpenDialog FPGOpenDialog, FPalettePGOpenDialog;
   TKVSaveFlow FSaveFlow;

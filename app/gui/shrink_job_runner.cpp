@@ -70,7 +70,7 @@ void TKVShrinkJobRunner::TimerFired() {
     return;
   }
   const TKVJobInput In = Input ? Input() : TKVJobInput{};
-  const pg::TPixelGraphic* Source = In.Source;
+  const pg::TPixelGraphic* Source = In.Source.get();
   const int SW = Source ? Source->GetWidth() : 0, SH = Source ? Source->GetHeight() : 0;
   const std::int64_t Estimate = ShrinkMemoryEstimate(SW, SH, In.Params.Shrink.Width, In.Params.Shrink.Height);
   if (Estimate >= In.MemoryWarningBytes && !(Confirm && Confirm(MemoryWarningText(Estimate)))) return;
@@ -80,13 +80,10 @@ void TKVShrinkJobRunner::TimerFired() {
 }
 
 void TKVShrinkJobRunner::Start(const TKVJobInput& In) {
-  // The worker reads its own copy: the source may be replaced while it runs.
-  auto Copy = std::make_shared<pg::TPixelGraphic>();
-  Copy->Assign(In.Source);
   FAbort = std::make_shared<std::atomic_bool>(false);
   FRunParams = In.Params;
   const int Run = ++FRun;
-  auto Work = [this, Copy, Params = In.Params.Shrink, Abort = FAbort, Run]() {
+  auto Work = [this, Source = In.Source, Params = In.Params.Shrink, Abort = FAbort, Run]() {
     auto Outcome = std::make_shared<TOutcome>();
     int Step = 0, Shown = -1;
     std::uint64_t ShownAt = 0;
@@ -108,7 +105,7 @@ void TKVShrinkJobRunner::Start(const TKVJobInput& In) {
       AbortNow = Abort->load();
     };
     try {
-      TShrinkResult Result = RunShrinkJob(*Copy, Params, Observer);
+      TShrinkResult Result = RunShrinkJob(*Source, Params, Observer);
       if (Result.Image && !Result.Aborted && !Abort->load()) {
         Result.Image->SetOnProgress(nullptr);
         Outcome->Image = std::move(Result.Image);

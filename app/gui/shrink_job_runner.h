@@ -1,7 +1,7 @@
 #pragma once
 // TKVShrinkJobRunner: the shrink job behind the window. A change arms it; when the delay
-// has passed without a further change it asks the memory question if the run is large,
-// copies the source and runs the job on a worker thread. A change during a run stops it
+// has passed without a further change it asks the memory question if the run is large
+// and runs the job on a worker thread, on a copy of the source that nothing changes. A change during a run stops it
 // after its current row and arms anew; the old result stays until a run completes. The
 // worker reports its progress by queued signal, at most every few milliseconds, and its
 // result arrives on this object's thread.
@@ -24,7 +24,8 @@ enum class TJobStatus { Ready, Busy, Aborted, Waiting };
 
 // What a run starts from; asked for when the delay has passed.
 struct TKVJobInput {
-  const pg::TPixelGraphic* Source = nullptr;  // copied before the run; nullptr or empty: no run
+  // A copy of the source that stays unchanged; nullptr or empty: no run.
+  std::shared_ptr<const pg::TPixelGraphic> Source;
   TKVResultParams Params;
   std::int64_t MemoryWarningBytes = 0;        // a run needing this much or more asks first
 };

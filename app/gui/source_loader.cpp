@@ -56,6 +56,7 @@ void TKVSourceLoader::Run(TWork Work) {
       return;
     }
     FImage = std::move(Outcome->Image);
+    FJobCopy = std::move(Outcome->JobCopy);
     emit loaded();
   });
   Watcher->setFuture(QtConcurrent::run([Work = std::move(Work)] {
@@ -63,7 +64,10 @@ void TKVSourceLoader::Run(TWork Work) {
     try {
       auto Graphic = std::make_unique<pg::TPixelGraphic>();
       Work(*Graphic);
+      auto Copy = std::make_shared<pg::TPixelGraphic>();
+      Copy->Assign(Graphic.get());
       Outcome->Image = std::move(Graphic);
+      Outcome->JobCopy = std::move(Copy);
     } catch (const std::exception& E) {
       Outcome->Error = QString::fromUtf8(E.what());
     }

@@ -1,7 +1,9 @@
 #pragma once
 // TKVSourceLoader: decodes a new source on a worker thread, from a file or from what the
-// clipboard held, and hands the picture over on this object's thread. A second load
-// while one runs supersedes it: the older picture is dropped when it arrives.
+// clipboard held, and hands the picture over on this object's thread, with a copy that
+// the shrink job reads (made on the worker too: copying a large photo would hold up the
+// window). A second load while one runs supersedes it: the older picture is dropped
+// when it arrives.
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -30,8 +32,10 @@ public:
   // Takes the clipboard's image as pasting would; Data is read here, decoded on the worker.
   void LoadClipboard(const QMimeData& Data);
   bool Loading() const { return FPending > 0 && FLatestOpen; }
-  // The picture of the load that ended last; empty after it was taken.
+  // The picture of the load that ended last, and its copy for the job; empty after
+  // they were taken.
   std::unique_ptr<pg::TPixelGraphic> TakeImage() { return std::move(FImage); }
+  std::shared_ptr<const pg::TPixelGraphic> TakeJobCopy() { return std::move(FJobCopy); }
 
 signals:
   void loaded();
@@ -41,6 +45,7 @@ signals:
 private:
   struct TOutcome {
     std::unique_ptr<pg::TPixelGraphic> Image;
+    std::shared_ptr<const pg::TPixelGraphic> JobCopy;
     QString Error;
   };
   using TWork = std::function<void(pg::TPixelGraphic&)>;
@@ -50,6 +55,7 @@ private:
   int FPending = 0;
   bool FLatestOpen = false;
   std::unique_ptr<pg::TPixelGraphic> FImage;
+  std::shared_ptr<const pg::TPixelGraphic> FJobCopy;
 };
 
 // The library's warning boxes may be raised by a decode on a worker: this routes them to
