@@ -71,16 +71,15 @@ private slots:
     QFETCH(double, Zoom);
     QFETCH(double, Scale);
     QFETCH(QSize, Box);
-    int Reports = 0;
-    FViewer->OnZoomFactorChange = [&](TObject*) { ++Reports; };
+    QSignalSpy Reports(FViewer.get(), &TPGImage::ZoomChanged);
     FViewer->TakePixelGraphic(Solid(400, 100, 0));
     FViewer->SetZoomFactor(Zoom);
     FViewer->SetStretch(static_cast<TStretch>(Stretch));
     QCOMPARE(static_cast<double>(FViewer->EffectiveScale()), Scale);
     QCOMPARE(QSize(FViewer->PicBox()->UnitWidth(), FViewer->PicBox()->UnitHeight()), Box);
-    const int After = Reports;
+    const qsizetype After = Reports.count();
     FViewer->Rearrange(true);
-    QCOMPARE(Reports, After);
+    QCOMPARE(Reports.count(), After);
   }
 
   // Without image the client is the margin colour; a small image sits top left with the
@@ -130,13 +129,13 @@ private slots:
     QWidget* Box = FViewer->PicBox();
     const QPoint Start = Box->mapFrom(FViewer->viewport(), QPoint(100, 50));
     QTest::mousePress(Box, Qt::LeftButton, {}, Start);
-    QCOMPARE(FViewer->DragKind(), TDragKind::MoveImage);
+    QCOMPARE(Tool().DragKind(), TDragKind::MoveImage);
     QMouseEvent Move(QEvent::MouseMove, QPointF(Start - QPoint(30, 0)), Box->mapToGlobal(QPointF(Start - QPoint(30, 0))),
                      Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(Box, &Move);
     QCOMPARE(H->value(), Before + 30);
     QTest::mouseRelease(Box, Qt::LeftButton, {}, Start - QPoint(30, 0));
-    QCOMPARE(FViewer->DragKind(), TDragKind::None);
+    QCOMPARE(Tool().DragKind(), TDragKind::None);
 
     // The keys scroll too.
     QTest::keyClick(FViewer.get(), Qt::Key_Right);
@@ -180,12 +179,11 @@ private slots:
   // A failed load leaves the viewer empty, without a file name, and still reports.
   void failedLoad() {
     FViewer->TakePixelGraphic(Solid(4, 4, 0));
-    int Changes = 0;
-    FViewer->OnPixelGraphicChange = [&](TObject*) { ++Changes; };
+    QSignalSpy Changes(FViewer.get(), &TPGImage::ImageChanged);
     QVERIFY_THROWS_EXCEPTION(EPixelGraphic, FViewer->LoadFromFile("/nonexistent/picture.bmp"));
     QVERIFY(!FViewer->PixelGraphic());
     QVERIFY(FViewer->GetFileName().empty());
-    QVERIFY(Changes >= 1);
+    QVERIFY(Changes.count() >= 1);
     // A path naming a folder frees the image and loads nothing.
     FViewer->TakePixelGraphic(Solid(4, 4, 0));
     FViewer->LoadFromFile("/tmp/");
@@ -195,15 +193,15 @@ private slots:
 
   // Mouse down and move reach the viewer before the application, mouse up after it.
   void picBoxEventOrder() {
-    FViewer->SetActionMode(amMoveResizeCreateSelection);
+    Tool().SetActionMode(amMoveResizeCreateSelection);
     FViewer->TakePixelGraphic(Solid(100, 80, 0));
     std::vector<std::string> Seen;
-    FViewer->PicBox()->PicBoxOnMouseDown = [&](TObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-      Seen.push_back(FViewer->DragKind() == TDragKind::CreateSelection ? "down after viewer" : "down before viewer");
-    };
-    FViewer->PicBox()->PicBoxOnMouseUp = [&](TObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-      Seen.push_back(FViewer->DragKind() == TDragKind::None ? "up after viewer" : "up before viewer");
-    };
+    connect(FViewer->PicBox(), &TPicBox::MousePressed, this, [&] {
+      Seen.push_back(Tool().DragKind() == TDragKind::CreateSelection ? "down after viewer" : "down before viewer");
+    });
+    connect(FViewer->PicBox(), &TPicBox::MouseReleased, this, [&] {
+      Seen.push_back(Tool().DragKind() == TDragKind::None ? "up after viewer" : "up before viewer");
+    });
     QTest::mousePress(FViewer->PicBox(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(FViewer->PicBox(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(Seen, (std::vector<std::string>{"down after viewer", "up before viewer"}));
@@ -212,45 +210,44 @@ private slots:
   // Create, move and resize a selection with the mouse; the selection timer animates it
   // and auto-scrolling runs only while dragging.
   void selectionDrags() {
-    FViewer->SetActionMode(amMoveResizeCreateSelection);
+    Tool().SetActionMode(amMoveResizeCreateSelection);
     FViewer->TakePixelGraphic(Solid(150, 120, RGBColor(0, 0, 0)));
     QWidget* Box = FViewer->PicBox();
-    int Made = 0;
-    FViewer->OnSelectionMade = [&](TObject*) { ++Made; };
+    QSignalSpy Made(&Tool(), &TSelectionTool::SelectionMade);
 
     QTest::mousePress(Box, Qt::LeftButton, {}, QPoint(40, 30));
-    QVERIFY(FViewer->AutoScrollActive());
+    QVERIFY(Tool().AutoScrollActive());
     QTest::mouseMove(Box, QPoint(60, 50));
     QTest::mouseRelease(Box, Qt::LeftButton, {}, QPoint(60, 50));
-    QVERIFY(!FViewer->AutoScrollActive());
-    QCOMPARE(Made, 1);
-    QVERIFY(FViewer->GetSelection());
-    QCOMPARE(FViewer->SelectionRect().Left, 40);
-    QCOMPARE(FViewer->SelectionRect().Right, 61);
-    QCOMPARE(FViewer->SelectionRect().Bottom, 51);
+    QVERIFY(!Tool().AutoScrollActive());
+    QCOMPARE(Made.count(), 1);
+    QVERIFY(Tool().GetSelection());
+    QCOMPARE(Tool().SelectionRect().Left, 40);
+    QCOMPARE(Tool().SelectionRect().Right, 61);
+    QCOMPARE(Tool().SelectionRect().Bottom, 51);
 
     // Move: grab inside, drop 10 to the right.
     QTest::mousePress(Box, Qt::LeftButton, {}, QPoint(45, 35));
     QTest::mouseMove(Box, QPoint(55, 35));
     QTest::mouseRelease(Box, Qt::LeftButton, {}, QPoint(55, 35));
-    QCOMPARE(FViewer->GetSelectionLeft(), 50);
-    QCOMPARE(FViewer->GetSelectionWidth(), 21);
+    QCOMPARE(Tool().GetSelectionLeft(), 50);
+    QCOMPARE(Tool().GetSelectionWidth(), 21);
 
     // Resize the left edge by its handle, 6 units left of the edge at the middle row.
     const int MidRow = (30 + 51) / 2;
     QTest::mousePress(Box, Qt::LeftButton, {}, QPoint(50 - 6, MidRow));
-    QCOMPARE(FViewer->DragKind(), TDragKind::Left);
+    QCOMPARE(Tool().DragKind(), TDragKind::Left);
     QTest::mouseMove(Box, QPoint(30 - 6, MidRow));
     QTest::mouseRelease(Box, Qt::LeftButton, {}, QPoint(30 - 6, MidRow));
-    QCOMPARE(FViewer->GetSelectionLeft(), 30);
-    QCOMPARE(FViewer->GetSelectionWidth(), 41);
+    QCOMPARE(Tool().GetSelectionLeft(), 30);
+    QCOMPARE(Tool().GetSelectionWidth(), 41);
 
     // A right press starts nothing.
     QTest::mousePress(Box, Qt::RightButton, {}, QPoint(100, 100));
-    QCOMPARE(FViewer->DragKind(), TDragKind::None);
+    QCOMPARE(Tool().DragKind(), TDragKind::None);
 
-    const int Phase = FViewer->AnimationPhase();
-    QTRY_VERIFY(FViewer->AnimationPhase() != Phase);
+    const int Phase = Tool().AnimationPhase();
+    QTRY_VERIFY(Tool().AnimationPhase() != Phase);
     // The frame is drawn just outside the selected pixels.
     const QImage Framed = Shot(*FViewer);
     const QColor Frame = Framed.pixelColor(Box->x() + 29, Box->y() + 40);
@@ -318,14 +315,14 @@ private slots:
     QCOMPARE(Device.pixelColor(5, 20), QColor(0, 0, 255));
     // A press at widget point (10, 5) is picture-box point (20, 10).
     std::vector<QPoint> Presses;
-    FViewer->PicBox()->PicBoxOnMouseDown = [&](TObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-      Presses.emplace_back(X, Y);
-    };
+    connect(FViewer->PicBox(), &TPicBox::MousePressed, this,
+            [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint P) { Presses.push_back(P); });
     QTest::mouseClick(FViewer->PicBox(), Qt::LeftButton, {}, QPoint(10, 5));
     QCOMPARE(Presses, (std::vector<QPoint>{QPoint(20, 10)}));
   }
 
 private:
+  TSelectionTool& Tool() const { return FViewer->SelectionTool(); }
   static std::unique_ptr<TPixelGraphic> tests_Pattern(int W, int H) { return kvtest::PatternImage(3, W, H); }
   std::unique_ptr<TPGImage> FViewer;
 };
