@@ -1,8 +1,10 @@
 // The image viewer as a widget: layout and scale reports, margins, tiles and mirrors
 // by pixel colour, loading, the picture box's event order, selection drags with the
-// mouse, image dragging and wheel zoom, and the display copy with and without thread.
+// mouse, image dragging, wheel zoom and the zoom commands, and the display copy with and
+// without thread.
 
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -156,6 +158,91 @@ private slots:
     QCOMPARE(static_cast<double>(FViewer->GetZoomFactor()), 1.25);
     const QPoint After = FViewer->ImageFromPicBoxPoint(FViewer->PicBox()->mapFrom(FViewer->viewport(), At));
     QVERIFY(qAbs(After.x() - Before.x()) <= 1 && qAbs(After.y() - Before.y()) <= 1);
+  }
+
+  // The zoom commands from the rule "zoom 1": fit shows a 400 x 100 image at half size in
+  // the 200-unit client, in and out step by 1.25 from the scale shown, and every change of
+  // the scale is reported once with the new scale.
+  void zoomCommands_data() {
+    QTest::addColumn<QString>("Commands");  // f fit, a actual pixels, + in, - out, r reset
+    QTest::addColumn<double>("Scale");
+    QTest::addColumn<int>("Stretch");
+    QTest::addColumn<int>("Reports");
+    QTest::newRow("fit") << "f" << 0.5 << int(sAlwaysKAR) << 1;
+    QTest::newRow("in from fit") << "f+" << 0.625 << int(sZoomKAR) << 2;
+    QTest::newRow("in and out") << "f+-" << 0.5 << int(sZoomKAR) << 3;
+    QTest::newRow("in twice") << "++" << 1.5625 << int(sZoomKAR) << 2;
+    QTest::newRow("out") << "-" << 0.8 << int(sZoomKAR) << 1;
+    QTest::newRow("actual pixels after fit") << "fa" << 1.0 << int(sZoomKAR) << 2;
+    QTest::newRow("actual pixels at 100 %") << "a" << 1.0 << int(sZoomKAR) << 0;
+    QTest::newRow("fit twice") << "ff" << 0.5 << int(sAlwaysKAR) << 1;
+    QTest::newRow("reset after fit and in") << "f+r" << 1.0 << int(sZoomKAR) << 3;
+  }
+  void zoomCommands() {
+    QFETCH(QString, Commands);
+    QFETCH(double, Scale);
+    QFETCH(int, Stretch);
+    QFETCH(int, Reports);
+    FViewer->SetStretch(sZoomKAR);
+    FViewer->SetZoomFactor(1.0);
+    FViewer->TakePixelGraphic(Solid(400, 100, 0));
+    QSignalSpy Spy(FViewer.get(), &TPGImage::ZoomChanged);
+    for (const QChar C : Commands) {
+      const qsizetype Before = Spy.count();
+      if (C == 'f') FViewer->ZoomToFit();
+      if (C == 'a') FViewer->ZoomActualPixels();
+      if (C == '+') FViewer->ZoomIn();
+      if (C == '-') FViewer->ZoomOut();
+      if (C == 'r') FViewer->ResetZoom();
+      if (Spy.count() > Before) QCOMPARE(Spy.last().at(0).toDouble(), static_cast<double>(FViewer->EffectiveScale()));
+    }
+    QCOMPARE(static_cast<double>(FViewer->EffectiveScale()), Scale);
+    QCOMPARE(FViewer->PicBox()->UnitWidth(), qRound(400 * Scale));
+    QCOMPARE(int(FViewer->GetStretch()), Stretch);
+    QCOMPARE(int(Spy.count()), Reports);
+  }
+
+  // A new image, taken or loaded, shows at the rule the program set, not at the zoom the
+  // user chose for the image before; the rule set later is the one that counts.
+  void newImageReturnsToTheRule() {
+    FViewer->SetStretch(sAlwaysKAR);
+    FViewer->TakePixelGraphic(Solid(400, 100, 0));
+    FViewer->ZoomIn();
+    FViewer->ZoomIn();
+    QCOMPARE(static_cast<double>(FViewer->EffectiveScale()), 0.78125);
+    QSignalSpy Spy(FViewer.get(), &TPGImage::ZoomChanged);
+    FViewer->TakePixelGraphic(Solid(100, 40, 0));
+    QCOMPARE(FViewer->GetStretch(), sAlwaysKAR);
+    QCOMPARE(static_cast<double>(FViewer->EffectiveScale()), 2.0);  // 100 x 40 fitted into 200 x 160
+    QCOMPARE(Spy.count(), 1);
+    QCOMPARE(Spy.last().at(0).toDouble(), 2.0);
+
+    const QTemporaryDir Dir;
+    const std::string File = (Dir.path() + "/new.bmp").toStdString();
+    Solid(50, 10, 0)->SaveToFile(File);
+    FViewer->SetStretch(sZoomKAR);
+    FViewer->SetZoomFactor(3.0);
+    FViewer->ZoomOut();
+    FViewer->LoadFromFile(File);
+    QCOMPARE(static_cast<double>(FViewer->GetZoomFactor()), 3.0);
+    QCOMPARE(FViewer->PicBox()->UnitWidth(), 150);
+  }
+
+  // Zooming in keeps the image point in the middle of the client where it is.
+  void zoomInKeepsTheMiddle() {
+    FViewer->SetStretch(sZoomKAR);
+    FViewer->TakePixelGraphic(tests_Pattern(400, 300));
+    FViewer->horizontalScrollBar()->setValue(50);
+    FViewer->verticalScrollBar()->setValue(40);
+    const QSize Client = FViewer->ClientUnits();
+    const QPoint Middle(Client.width() / 2, Client.height() / 2);
+    auto ImagePoint = [&] { return FViewer->ImageFromPicBoxPoint(FViewer->PicBox()->mapFrom(FViewer->viewport(), Middle)); };
+    const QPoint Before = ImagePoint();
+    FViewer->ZoomIn();
+    QCOMPARE(static_cast<double>(FViewer->GetZoomFactor()), 1.25);
+    const QPoint After = ImagePoint();
+    QVERIFY2(qAbs(After.x() - Before.x()) <= 1 && qAbs(After.y() - Before.y()) <= 1,
+             qPrintable(QStringLiteral("(%1, %2) became (%3, %4)").arg(Before.x()).arg(Before.y()).arg(After.x()).arg(After.y())));
   }
 
   // A caption placed over the picture is redrawn whenever the viewer repaints.
