@@ -162,8 +162,8 @@ void TPGImage::TakePixelGraphic(std::unique_ptr<TPixelGraphic> Value) { ReplaceI
 void TPGImage::LoadFromFileIndex(const std::string& FileName, int Index) {
   FFileName.clear();
   if (FShowHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto RestoreCursor = qScopeGuard([this] {
-    if (FShowHourGlass) QGuiApplication::restoreOverrideCursor();
+  const auto RestoreCursor = qScopeGuard([Shown = FShowHourGlass] {
+    if (Shown) QGuiApplication::restoreOverrideCursor();
   });
   StopPaintThread();
   FPixelGraphic.reset();
