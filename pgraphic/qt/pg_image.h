@@ -61,9 +61,6 @@ class TPGImage : public QAbstractScrollArea, public TObject {
   Q_OBJECT
 
 public:
-  // May replace the cursor the viewer chose for the margins.
-  using TPGSetCursorEvent = std::function<void(TObject* Sender, QCursor& Cursor)>;
-
   explicit TPGImage(QWidget* Parent = nullptr);
   ~TPGImage() override;
 
@@ -219,6 +216,7 @@ public:
   // The image's own progress reports, passed on while it loads or works.
   TPGProgressEvent OnPixelGraphicProgress;
   TNotifyEvent OnPixelGraphicProgressStart, OnPixelGraphicProgressEnd;
+  // Over the margins (the picture box has its tool's).
   TPGSetCursorEvent OnSetCursor;
 
 signals:

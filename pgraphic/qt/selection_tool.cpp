@@ -64,19 +64,16 @@ void TSelectionTool::SetSelection(bool Value) {
   emit SelectionChanged();
 }
 
-void TSelectionTool::SetSelectionColor1(QColor Value) {
-  if (Value == FSelectionColor1) return;
-  FSelectionColor1 = Value;
+void TSelectionTool::SetPatternColor(QColor& Color, QColor Value) {
+  if (Value == Color) return;
+  Color = Value;
   FPatterns.fill(QBrush());
   FViewer.PicBox()->update();
 }
 
-void TSelectionTool::SetSelectionColor2(QColor Value) {
-  if (Value == FSelectionColor2) return;
-  FSelectionColor2 = Value;
-  FPatterns.fill(QBrush());
-  FViewer.PicBox()->update();
-}
+void TSelectionTool::SetSelectionColor1(QColor Value) { SetPatternColor(FSelectionColor1, Value); }
+
+void TSelectionTool::SetSelectionColor2(QColor Value) { SetPatternColor(FSelectionColor2, Value); }
 
 void TSelectionTool::Paint(QPainter& Painter) {
   if (!FSelection) return;

@@ -26,13 +26,13 @@ namespace pg {
 
 class TPGImage;
 
+// May replace the cursor the viewer or its tool chose.
+using TPGSetCursorEvent = std::function<void(TObject* Sender, QCursor& Cursor)>;
+
 class TSelectionTool : public QObject {
   Q_OBJECT
 
 public:
-  // May replace the cursor the tool chose over the picture box.
-  using TSetCursorEvent = std::function<void(TObject* Sender, QCursor& Cursor)>;
-
   // A child of Viewer.
   explicit TSelectionTool(TPGImage& Viewer);
 
@@ -69,7 +69,8 @@ public:
   // Draws the selection; Painter works in the picture box's widget pixels.
   void Paint(QPainter& Painter);
 
-  TSetCursorEvent OnSetCursor;
+  // Over the picture box.
+  TPGSetCursorEvent OnSetCursor;
 
 signals:
   // The bounds or the visibility changed (by a drag too, at every step).
@@ -78,6 +79,7 @@ signals:
   void SelectionMade();
 
 private:
+  void SetPatternColor(QColor& Color, QColor Value);
   void DrawSelection(QPainter& Painter);
   void InvalidateSelectionBands(const TSelectionBounds& Sel);
   TPGRect SelectionPicBox(const TSelectionBounds& Sel) const;

@@ -14,6 +14,7 @@
 #include "pgraphic/exceptions.h"
 #include "pgraphic/qt/captioned_controls.h"
 #include "pgraphic/qt/pg_image.h"
+#include "pgraphic/qt/viewer_cursors.h"
 #include "tests/qt/test_images.h"
 
 using namespace pg;
@@ -340,6 +341,27 @@ private slots:
     const QColor Frame = Framed.pixelColor(Box->x() + 29, Box->y() + 40);
     QVERIFY(Frame == QColor(255, 255, 255) || Frame == QColor(255, 0, 0));
     QCOMPARE(Framed.pixelColor(Box->x() + 35, Box->y() + 40), QColor(0, 0, 0));
+  }
+
+  // Over the picture the tool's cursor follows the pointer: the cross-hair where a
+  // selection would start, the move arrow inside it, a sizing cursor on a handle; the
+  // application may replace it.
+  void cursorsOverThePicture() {
+    Tool().SetActionMode(amMoveResizeCreateSelection);
+    FViewer->TakePixelGraphic(Solid(150, 120, 0));
+    Tool().SetSelectionBounds(40, 30, 21, 21);
+    Tool().SetSelection(true);
+    QWidget* Box = FViewer->PicBox();
+    auto CursorAt = [&](QPoint P) {
+      QMouseEvent Move(QEvent::MouseMove, QPointF(P), Box->mapToGlobal(QPointF(P)), Qt::NoButton, Qt::NoButton, {});
+      QApplication::sendEvent(Box, &Move);
+      return Box->cursor();
+    };
+    QCOMPARE(CursorAt({100, 100}), ViewerCursorShape(TViewerCursor::CrossHair));
+    QCOMPARE(CursorAt({45, 35}), ViewerCursorShape(TViewerCursor::MoveArrow));
+    QCOMPARE(CursorAt({40 - 6, 40}).shape(), Qt::SizeHorCursor);
+    Tool().OnSetCursor = [](TObject*, QCursor& Cursor) { Cursor = QCursor(Qt::PointingHandCursor); };
+    QCOMPARE(CursorAt({100, 100}).shape(), Qt::PointingHandCursor);
   }
 
   // Without a thread the display copy is ready within the paint; on a 4-bit screen a
