@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
 for ts in app/translations/*.ts; do
-  "$lupdate" -silent -locations none -no-obsolete app -ts "$ts"
+  "$lupdate" -silent -locations none -no-obsolete -I . app -ts "$ts"
 done
