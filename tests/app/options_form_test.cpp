@@ -18,7 +18,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -76,6 +78,31 @@ void ClickTestAndWait(TKVOptionsForm& Form) {
   QTest::mouseClick(Find<QPushButton>(Form, "JPEGPrevButton"), Qt::LeftButton);
   QVERIFY(Finished.wait(60000));
 }
+
+// Holds the JPEG test's worker until released, counting the workers that came.
+class TWorkerGate {
+public:
+  TWorkerGate() : FOpen(FRelease.get_future().share()) {}
+  ~TWorkerGate() { Release(); }
+  TWorkerGate(const TWorkerGate&) = delete;
+  TWorkerGate& operator=(const TWorkerGate&) = delete;
+  TKVOptionsForm::TWorkerGate Hook() {
+    return [this] {
+      ++FArrived;
+      FOpen.wait();
+    };
+  }
+  int Arrived() const { return FArrived; }
+  void Release() {
+    if (!FReleased.exchange(true)) FRelease.set_value();
+  }
+
+private:
+  std::promise<void> FRelease;
+  std::shared_future<void> FOpen;
+  std::atomic<int> FArrived{0};
+  std::atomic<bool> FReleased{false};
+};
 
 // Caption of a named control: the tab text of a page, the title of the form, the text
 // of a button or label.
@@ -1102,6 +1129,90 @@ private slots:
     QCOMPARE(FilesAtError, QStringList());
     QCOMPARE(Find<QLabel>(Form, "JPEGPrevActionLabel")->text(), QString());
     QVERIFY(Form.findChildren<TKVJPEGPreviewForm*>().isEmpty());
+  }
+  // While the test runs the dialog stays usable and shows that it is busy; a second
+  // click starts nothing; the one result is shown when the worker is done.
+  void jpegTestWhileRunning() {
+    const QTemporaryDir Folder;
+    const TTempFolder InFolder(Folder.path());
+    TWorkerGate Gate;
+    FForm->SetJPEGTestGate(Gate.Hook());
+    TShown Shown;
+    int Previews = 0;
+    CaptureInto(*FForm, Shown);
+    FForm->SetShowPreview([&Previews](TKVJPEGPreviewForm&) { ++Previews; });
+    QSignalSpy Finished(FForm.get(), &TKVOptionsForm::JPEGTestFinished);
+    const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("30"));
+
+    FForm->JPEGPrevButtonClick();
+    QTRY_COMPARE(Gate.Arrived(), 1);
+    QVERIFY(FForm->JPEGTestRunning());
+    QCOMPARE(FForm->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(Find<QLabel>(*FForm, "JPEGPrevActionLabel")->text(), QStringLiteral("Writing test-file!"));
+    FForm->JPEGPrevButtonClick();
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("0"));
+    QVERIFY(!OKButton(*FForm)->isEnabled());
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("20"));
+    QVERIFY(OKButton(*FForm)->isEnabled());
+
+    Gate.Release();
+    QVERIFY(Finished.wait(60000));
+    QCOMPARE(Previews, 1);
+    QCOMPARE(Gate.Arrived(), 1);
+    QVERIFY(!FForm->JPEGTestRunning());
+    QCOMPARE(FForm->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(kvtest::CopyOf(kvtest::LibrarySettings()) == LibraryBefore);
+    QCOMPARE(TestFilesIn(Folder.path()), QStringList());
+  }
+
+  // Closing or destroying the dialog while the test runs waits for the worker and drops
+  // its result: no preview, no error, the settings and the temporary folder as before.
+  void jpegTestAbandoned_data() {
+    QTest::addColumn<bool>("Destroy");
+    QTest::newRow("dialog closed") << false;
+    QTest::newRow("dialog destroyed") << true;
+  }
+  void jpegTestAbandoned() {
+    QFETCH(bool, Destroy);
+    const QTemporaryDir Folder;
+    const TTempFolder InFolder(Folder.path());
+    TWorkerGate Gate;
+    FForm->SetJPEGTestGate(Gate.Hook());
+    bool Reported = false;
+    FForm->SetShowPreview([&Reported](TKVJPEGPreviewForm&) { Reported = true; });
+    FForm->SetShowError([&Reported](const QString&) { Reported = true; });
+    QSignalSpy Finished(FForm.get(), &TKVOptionsForm::JPEGTestFinished);
+    const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("30"));
+    FForm->JPEGPrevButtonClick();
+    QTRY_COMPARE(Gate.Arrived(), 1);
+    QVERIFY(kvtest::CopyOf(kvtest::LibrarySettings()) != LibraryBefore);
+
+    Gate.Release();
+    if (Destroy) {
+      FForm.reset();
+    } else {
+      FForm->reject();
+      QVERIFY(!FForm->JPEGTestRunning());
+      QCOMPARE(Find<QLabel>(*FForm, "JPEGPrevActionLabel")->text(), QString());
+    }
+    QVERIFY(kvtest::CopyOf(kvtest::LibrarySettings()) == LibraryBefore);
+    QCOMPARE(TestFilesIn(Folder.path()), QStringList());
+    QVERIFY(!Reported);
+    QCOMPARE(Finished.count(), 0);
+  }
+
+  // A new program language recaptions the dialog in the language chosen in it.
+  void languageChangeRecaptions() {
+    FForm->ApplyLanguage(LanguageGerman);
+    auto* Cancel = Find<QPushButton>(*FForm, "CancelButton");
+    Cancel->setText(QStringLiteral("stale"));
+    PageControl(*FForm)->setTabText(0, QStringLiteral("stale"));
+    QEvent Change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(FForm.get(), &Change);
+    QCOMPARE(Cancel->text(), QStringLiteral("Abbruch"));
+    QCOMPARE(PageControl(*FForm)->tabText(0), QStringLiteral("Sprache/Language"));
   }
 };
 
