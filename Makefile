@@ -3,6 +3,7 @@
 
 JOBS   ?= $(shell nproc)
 ASAN   := build/asan
+RELEASE := build/release-test
 CMAKE_FLAGS ?=
 
 FUZZ   := build/fuzz
@@ -10,7 +11,7 @@ FUZZ_SECONDS ?= 600
 
 BENCH  := build/bench
 
-.PHONY: test deps build-test fuzz bench demo run clean
+.PHONY: test test-release deps build-test fuzz bench demo run clean
 
 test: deps build-test
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
@@ -21,6 +22,13 @@ deps:
 build-test:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN) -j $(JOBS)
+
+# The whole suite on an optimised build without sanitizers: threads run at full speed
+# here, so a test that leans on timing shows itself.
+test-release: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(RELEASE) -j $(JOBS)
+	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
 
 # Runs every reader's libFuzzer target in turn, FUZZ_SECONDS each, growing the corpus
 # in build/fuzz/corpus (seeded from fuzz/corpus); crashes land in build/fuzz/findings.

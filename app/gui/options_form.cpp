@@ -119,8 +119,8 @@ void TKVOptionsForm::ApplyLanguage(int Language) {
   FLanguage = Language == LanguageGerman ? LanguageGerman : LanguageEnglish;
   // The dialog shows the language chosen in it, whatever the program's language is.
   FTranslator = ProgramTranslator(FLanguage);
-  setWindowTitle(TranslatedText(FTranslator.get(), "kv::TKVOptionsForm", QT_TR_NOOP("Options")));
-  FCancelButton->setText(TranslatedText(FTranslator.get(), "kv::TKVOptionsForm", QT_TR_NOOP("Cancel")));
+  setWindowTitle(TranslateWith(FTranslator.get(), "kv::TKVOptionsForm", QT_TR_NOOP("Options")));
+  FCancelButton->setText(TranslateWith(FTranslator.get(), "kv::TKVOptionsForm", QT_TR_NOOP("Cancel")));
   for (TKVOptionsPage* Page : FPages) {
     Page->Retranslate(FTranslator.get());
     FPageControl->setTabText(FPageControl->indexOf(Page), Page->Title());

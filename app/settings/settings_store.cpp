@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace kv {
@@ -133,7 +136,7 @@ std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
       {"MinimizeInterference",            40, &S.MinimizeInterference},
       {"OpenDir",                         34, &S.OpenDir},
       {"SaveDir",                         35, &S.SaveDir},
-      {"MemWarning",                      36, &S.MemWarning,                     Within<1, 1024>},
+      {"MemWarning",                      36, &S.MemWarning,                     Within<1, MaxMemWarning>},
       {"IPaletteSize",                    32, &S.IndividualPalette,              Within<0, MaxPaletteSize>},
       // Added in later versions: stores written before them end the load here, with
       // every older value read.
@@ -143,6 +146,8 @@ std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
   // clang-format on
 }
 
+constexpr char WindowGeometryName[] = "WindowGeometry";
+
 QString PaletteEntryName(int Index) { return QStringLiteral("IPaletteEntry") + QString::number(Index); }
 
 template <typename... F>
@@ -150,16 +155,6 @@ struct TOverloaded : F... {
   using F::operator()...;
 };
 
-class TGroupScope {
-public:
-  explicit TGroupScope(QSettings& Store) : FStore(Store) { FStore.beginGroup(QString::fromLatin1(SettingsGroup)); }
-  ~TGroupScope() { FStore.endGroup(); }
-  TGroupScope(const TGroupScope&) = delete;
-  TGroupScope& operator=(const TGroupScope&) = delete;
-
-private:
-  QSettings& FStore;
-};
 
 // ---- typed access -------------------------------------------------------------------
 
@@ -356,7 +351,22 @@ TKVPlatformDefaults SystemPlatformDefaults(int ScreenDepth) {
   if (!Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');
   Platform.PicturesDir = Dir.toStdString();
   Platform.ScreenDepth = ScreenDepth;
+  Platform.MemWarning = MachineMemWarning();
   return Platform;
+}
+
+int MachineMemWarning() {
+  std::uint64_t Bytes = 0;
+#ifdef Q_OS_WIN
+  MEMORYSTATUSEX Status{};
+  Status.dwLength = sizeof Status;
+  if (GlobalMemoryStatusEx(&Status)) Bytes = Status.ullTotalPhys;
+#else
+  const long Pages = sysconf(_SC_PHYS_PAGES), PageSize = sysconf(_SC_PAGESIZE);
+  if (Pages > 0 && PageSize > 0) Bytes = static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize);
+#endif
+  const std::uint64_t Quarter = Bytes / 4 / 1048576;
+  return static_cast<int>(std::clamp<std::uint64_t>(Quarter, 8, MaxMemWarning));
 }
 
 int ScreenColorClassOf(int ScreenDepth) {
@@ -390,10 +400,14 @@ void LoadSettings(TKVSettings& Settings, QSettings& Store, const TKVPlatformDefa
   Settings.OpenDir = Platform.PicturesDir;
   Settings.SaveDir = Platform.PicturesDir;
   Settings.ScreenColorClass = ScreenColorClassOf(Platform.ScreenDepth);
+  Settings.MemWarning = Platform.MemWarning;
 
   // A store that cannot be read, or a file that does not parse, holds nothing to trust.
   if (Store.status() != QSettings::NoError) return;
-  const TGroupScope Group(Store);
+  Store.beginGroup(QLatin1String(SettingsGroup));
+  const auto EndGroup = qScopeGuard([&Store] { Store.endGroup(); });
+  if (const QVariant Geometry = Store.value(QLatin1String(WindowGeometryName)); Geometry.typeId() == QMetaType::QByteArray)
+    Settings.WindowGeometry = Geometry.toByteArray();
   for (const auto& Entry : ValueTable(Settings))
     if (!LoadValue(Store, Entry)) return;
 }
@@ -427,7 +441,9 @@ std::vector<TStoredValue> StoredValues(const TKVSettings& Settings) {
 void SaveSettings(const TKVSettings& Settings, QSettings& Store) {
   if (!Store.isWritable()) return;
   {
-    const TGroupScope Group(Store);
+    Store.beginGroup(QLatin1String(SettingsGroup));
+    const auto EndGroup = qScopeGuard([&Store] { Store.endGroup(); });
+    if (!Settings.WindowGeometry.isEmpty()) Store.setValue(QLatin1String(WindowGeometryName), Settings.WindowGeometry);
     for (const auto& Value : StoredValues(Settings))
       if (!WriteValue(Store, Value)) break;
   }

@@ -55,8 +55,12 @@ struct TKVSettings {
   bool MinimizeInterference = true;
   std::string OpenDir;  // UTF-8, ending in '/'
   std::string SaveDir;
-  int MemWarning = 8;  // megabytes
+  int MemWarning = 8;  // megabytes; the platform's default replaces this
   std::unique_ptr<pg::TPixelGraphic> IndividualPalette = NewIndividualPalette();
+  // The main window's size, position and maximised state as QWidget::saveGeometry gives
+  // them; empty for none. Kept apart from the values above, so that it neither ends nor
+  // is ended by their load.
+  QByteArray WindowGeometry;
 
   // Never stored: start values of every run.
   int ScreenColorClass = 3;  // 0 for 1 bit, 1 for 4, 2 for 8 bits per pixel, 3 otherwise
@@ -70,10 +74,19 @@ struct TKVPlatformDefaults {
   int Language = 9;
   std::string PicturesDir;  // UTF-8, ending in '/'
   int ScreenDepth = 24;     // bits per pixel of the screen
+  int MemWarning = 8;       // megabytes: a quarter of the machine's memory
 };
 
-// The user's language (German gives 7, anything else 9) and pictures folder (else the
-// home folder); ScreenDepth comes from the caller, this module knows no screens.
+// The largest "MemWarning" the program takes, in megabytes (1 TiB).
+inline constexpr int MaxMemWarning = 1048576;
+
+// A quarter of the machine's physical memory in whole megabytes, between 8 and
+// MaxMemWarning; 8 where the system does not tell.
+int MachineMemWarning();
+
+// The user's language (German gives 7, anything else 9), pictures folder (else the
+// home folder) and memory warning (MachineMemWarning); ScreenDepth comes from the
+// caller, this module knows no screens.
 TKVPlatformDefaults SystemPlatformDefaults(int ScreenDepth);
 
 // 1 bit per pixel gives 0, 4 bits 1, 8 bits 2, any other depth 3.
@@ -90,7 +103,7 @@ std::unique_ptr<QSettings> OpenSettingsStore();
 // or size, or is out of the range the program works with ends the load silently: the
 // values read before it stay, it and every later one keep their defaults. A byte value
 // keeps the low byte of the stored integer before its range is checked. A store that
-// cannot be read or parsed leaves every default.
+// cannot be read or parsed leaves every default. "WindowGeometry" is read on its own.
 void LoadSettings(TKVSettings& Settings, QSettings& Store, const TKVPlatformDefaults& Platform);
 
 // One value as Save writes it: integers and booleans as int, floats as an 8-byte
@@ -104,7 +117,8 @@ struct TStoredValue {
 // "IPaletteEntry0" onwards for each entry of the individual palette.
 std::vector<TStoredValue> StoredValues(const TKVSettings& Settings);
 
-// Writes StoredValues into group "1.02" and syncs the store. A store that cannot be
+// Writes StoredValues and "WindowGeometry" (when there is one) into group "1.02" and
+// syncs the store. A store that cannot be
 // written gets nothing; a failed write ends the save silently, keeping what was written.
 // Entries of a larger palette saved earlier stay in the store.
 void SaveSettings(const TKVSettings& Settings, QSettings& Store);

@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 #include "app/settings/settings_store.h"
 #include "pgraphic/palettes.h"
 #include "pgraphic/settings.h"
@@ -342,7 +344,7 @@ private slots:
     Row("BorderColor above white", "BorderColor", 0x1000000, Ends);
     Row("BorderColor -1", "BorderColor", -1, Ends);
     Row("MemWarning 0", "MemWarning", 0, Ends);
-    Row("MemWarning 1025", "MemWarning", 1025, Ends);
+    Row("MemWarning beyond 1 TiB", "MemWarning", 1048577, Ends);
     Row("IPaletteSize 257", "IPaletteSize", 257, Ends);
     Row("IPaletteSize -1", "IPaletteSize", -1, Ends);
     // Accepted; byte settings keep the low byte before their range is checked.
@@ -363,6 +365,7 @@ private slots:
     Row("BorderWidth 0", "BorderWidth", 0, 0);
     Row("BorderColor white", "BorderColor", 0xFFFFFF, 0xFFFFFF);
     Row("MemWarning 1", "MemWarning", 1, 1);
+    Row("MemWarning 6144, a quarter of 24 GiB", "MemWarning", 6144, 6144);
     Row("OpenDir empty", "OpenDir", "", "");
     Row("SaveDir that looks like a number", "SaveDir", "42", "42");
   }
@@ -587,6 +590,47 @@ private slots:
     QVERIFY(!Store->fallbacksEnabled());
     QCOMPARE(Store->fileName(),
              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quendel/Korvala.ini");
+  }
+
+  // The memory warning starts at the platform's value; a stored one is kept.
+  void memoryWarningDefaultsToTheMachine() {
+    kvtest::TSettingsGuard Guard;
+    TStoreFile File;
+    TKVPlatformDefaults Big = Platform;
+    Big.MemWarning = 6144;
+    TKVSettings S;
+    LoadSettings(S, *File.Open(), Big);
+    QCOMPARE(S.MemWarning, 6144);
+    S.MemWarning = 100;
+    SaveSettings(S, *File.Open());
+    LoadSettings(S, *File.FromDisk(), Big);
+    QCOMPARE(S.MemWarning, 100);
+
+    const long Pages = sysconf(_SC_PHYS_PAGES), PageSize = sysconf(_SC_PAGESIZE);
+    const auto Quarter = static_cast<std::int64_t>(Pages) * PageSize / 4 / 1048576;
+    QCOMPARE(MachineMemWarning(), static_cast<int>(std::clamp<std::int64_t>(Quarter, 8, MaxMemWarning)));
+    QCOMPARE(SystemPlatformDefaults(24).MemWarning, MachineMemWarning());
+  }
+
+  // The window geometry is kept beside the chain of values: it survives a chain that
+  // ends early, and anything but bytes is ignored.
+  void windowGeometryStandsApart() {
+    kvtest::TSettingsGuard Guard;
+    TStoreFile File;
+    TKVSettings S;
+    SaveSettings(S, *File.Open());
+    QVERIFY(!File.FromDisk()->contains("1.02/WindowGeometry"));
+    S.WindowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00geometry", 13);
+    SaveSettings(S, *File.Open());
+    File.Edit([](QSettings& Store) { Store.remove("Language"); });
+    TKVSettings Loaded;
+    LoadSettings(Loaded, *File.FromDisk(), Platform);
+    QCOMPARE(Loaded.WindowGeometry, S.WindowGeometry);
+    QCOMPARE(Loaded.Sharpen, 50);
+
+    File.Edit([](QSettings& Store) { Store.setValue("WindowGeometry", "800x600"); });
+    LoadSettings(Loaded, *File.FromDisk(), Platform);
+    QVERIFY(Loaded.WindowGeometry.isEmpty());
   }
 
   void platformDefaultsNameAFolder() {

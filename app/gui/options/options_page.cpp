@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTranslator>
+
+#include "app/gui/language.h"
 
 namespace kv {
 
@@ -19,7 +20,7 @@ void TKVOptionsPage::Retranslate(const QTranslator* Translator) {
 }
 
 QString TKVOptionsPage::Text(const char* Source) const {
-  return TranslatedText(FTranslator, metaObject()->className(), Source);
+  return TranslateWith(FTranslator, metaObject()->className(), Source);
 }
 
 QLineEdit* TKVOptionsPage::AddIntegerEdit(QWidget* Parent, const char* Name, int Characters, long long Lo,
@@ -39,14 +40,6 @@ QRadioButton* TKVOptionsPage::AddRadio(QWidget* Parent, const char* Name, QButto
   Radio->setObjectName(QLatin1String(Name));
   Group->addButton(Radio, Id);
   return Radio;
-}
-
-QString TranslatedText(const QTranslator* Translator, const char* Context, const char* Source) {
-  if (Translator) {
-    QString Translated = Translator->translate(Context, Source);
-    if (!Translated.isEmpty()) return Translated;
-  }
-  return QString::fromUtf8(Source);
 }
 
 QFrame* NewPanel(QWidget* Parent, const char* Name) {

@@ -65,10 +65,6 @@ private:
   QString FTitle;
 };
 
-// Source in the language of Translator, in the translation context Context; the source
-// itself without a translator or a translation.
-QString TranslatedText(const QTranslator* Translator, const char* Context, const char* Source);
-
 // Small builders the pages share.
 QFrame* NewPanel(QWidget* Parent, const char* Name);
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text = {});
