@@ -1,4 +1,4 @@
-#include "app/gui/options_form.h"
+#include "options_form.h"
 
 #include <QColorDialog>
 #include <QEvent>

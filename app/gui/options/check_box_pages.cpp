@@ -1,4 +1,4 @@
-#include "app/gui/options/check_box_pages.h"
+#include "check_box_pages.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

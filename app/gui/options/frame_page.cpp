@@ -1,4 +1,4 @@
-#include "app/gui/options/frame_page.h"
+#include "frame_page.h"
 
 #include <QGridLayout>
 #include <QLabel>

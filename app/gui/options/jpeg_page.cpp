@@ -1,4 +1,4 @@
-#include "app/gui/options/jpeg_page.h"
+#include "jpeg_page.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/gui/options/jpeg_test.h"
+#include "jpeg_test.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "app/gui/options/language_page.h"
+#include "language_page.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

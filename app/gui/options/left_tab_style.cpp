@@ -1,4 +1,4 @@
-#include "app/gui/options/left_tab_style.h"
+#include "left_tab_style.h"
 
 #include <QPainter>
 #include <QStyleOptionTab>

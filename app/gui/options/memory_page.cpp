@@ -1,4 +1,4 @@
-#include "app/gui/options/memory_page.h"
+#include "memory_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

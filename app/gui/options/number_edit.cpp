@@ -1,4 +1,4 @@
-#include "app/gui/options/number_edit.h"
+#include "number_edit.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "app/gui/options/optimized_palette_page.h"
+#include "optimized_palette_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/gui/options/pxm_page.h"
+#include "pxm_page.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

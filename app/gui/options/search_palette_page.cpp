@@ -1,4 +1,4 @@
-#include "app/gui/options/search_palette_page.h"
+#include "search_palette_page.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "app/gui/options/tiff_page.h"
+#include "tiff_page.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
