@@ -570,8 +570,9 @@ private slots:
     QTest::newRow("palette 257") << "OptPalSizeEdit" << "257" << false << true << false;
     QTest::newRow("memory 0") << "MemEdit" << "0" << false << true << true;
     QTest::newRow("memory 1") << "MemEdit" << "1" << true << true << true;
-    QTest::newRow("memory 1024") << "MemEdit" << "1024" << true << true << true;
-    QTest::newRow("memory 1025") << "MemEdit" << "1025" << false << true << true;
+    QTest::newRow("memory 6144, a quarter of 24 GiB") << "MemEdit" << "6144" << true << true << true;
+    QTest::newRow("memory 1 TiB") << "MemEdit" << "1048576" << true << true << true;
+    QTest::newRow("memory beyond 1 TiB") << "MemEdit" << "1048577" << false << true << true;
     QTest::newRow("memory 12x") << "MemEdit" << "12x" << false << false << false;
     QTest::newRow("gamma 10") << "ScreenGammaEdit" << "10" << true << true << true;
     QTest::newRow("gamma 10.5") << "ScreenGammaEdit" << "10.5" << false << true << true;

@@ -12,7 +12,7 @@ namespace kv {
 TKVMemoryPage::TKVMemoryPage() : TKVOptionsPage("MemTabSheet") {
   FLabel = NewLabel(this, "MemLabel");
   FLabel->setWordWrap(true);
-  FEdit = AddIntegerEdit(this, "MemEdit", 5, 1, 1024);
+  FEdit = AddIntegerEdit(this, "MemEdit", 7, 1, MaxMemWarning);
   auto* Row = new QHBoxLayout;
   Row->addWidget(FEdit);
   Row->addWidget(NewLabel(this, "MB", QStringLiteral("MB")));
