@@ -1,7 +1,5 @@
 #include "pgraphic/qt/background_producer.h"
 
-#include <QMetaObject>
-
 #include <stdexcept>
 
 #include "pgraphic/qt/worker_handover.h"
@@ -41,13 +39,8 @@ std::uint64_t TBackgroundProducer::Now() const { return FTick ? FTick() : Steady
 void TBackgroundProducer::Report(int Percentage, std::uint64_t Tick) {
   FLastPercentage = Percentage;
   FLastTick = Tick;
-  if (FPostMessages && FTarget.Context && FTarget.OnProgress)
-    QMetaObject::invokeMethod(
-        FTarget.Context,
-        [Terminated = FTerminated, OnProgress = FTarget.OnProgress, Stage = FStage, Percentage] {
-          if (!Terminated->load()) OnProgress(Stage, Percentage);
-        },
-        Qt::QueuedConnection);
+  if (FPostMessages && FTarget.OnProgress)
+    Post([OnProgress = FTarget.OnProgress, Stage = FStage, Percentage] { OnProgress(Stage, Percentage); });
 }
 
 TPGProgressEvent TBackgroundProducer::ProgressHandler() {
@@ -61,15 +54,11 @@ void TBackgroundProducer::HandOver(std::unique_ptr<TPixelGraphic> Image) {
     if (FTarget.OnReady) FTarget.OnReady(std::move(Image));
     return;
   }
-  if (!FTarget.Context) return;
   // The image rides in the queued call: it is freed with the call when Context goes
   // first, or when the producer is terminated by then (its result is stale).
-  QMetaObject::invokeMethod(
-      FTarget.Context,
-      [Terminated = FTerminated, OnReady = FTarget.OnReady, Image = std::move(Image)]() mutable {
-        if (!Terminated->load() && OnReady) OnReady(std::move(Image));
-      },
-      Qt::QueuedConnection);
+  Post([OnReady = FTarget.OnReady, Image = std::move(Image)]() mutable {
+    if (OnReady) OnReady(std::move(Image));
+  });
 }
 
 }  // namespace pg

@@ -8,6 +8,7 @@
 // A derived producer computes its stages in Work() and decides in Progress() when a
 // report is due; the rest lives here.
 
+#include <QMetaObject>
 #include <QObject>
 
 #include <atomic>
@@ -84,6 +85,20 @@ protected:
   // Hands the finished image to the owner (dropped when terminated by now). The
   // image's progress handler goes first: the image outlives this object.
   void HandOver(std::unique_ptr<TPixelGraphic> Image);
+
+  // Queues Call on the target's thread; dropped with what it holds when the producer
+  // is terminated by then or Context is gone. Call owns what it carries: it may run
+  // after this object is gone.
+  template <class F>
+  void Post(F Call) {
+    if (!FTarget.Context) return;
+    QMetaObject::invokeMethod(
+        FTarget.Context,
+        [Terminated = FTerminated, Call = std::move(Call)]() mutable {
+          if (!Terminated->load()) Call();
+        },
+        Qt::QueuedConnection);
+  }
 
 private:
   bool FNoWork;

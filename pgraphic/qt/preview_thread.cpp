@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "pgraphic/formats/registry.h"
 #include "pgraphic/optimized_palette.h"
 #include "pgraphic/qt/display_copy.h"
 
@@ -12,6 +13,15 @@ namespace pg {
 namespace {
 
 constexpr std::uint64_t ProgressInterval = 100;  // ms
+
+// Whether reading FileName is safe: a regular file with content.
+bool ReadableFile(const std::string& FileName) {
+  std::error_code Error;
+  const auto Status = std::filesystem::status(FileName, Error);
+  if (Error || !std::filesystem::is_regular_file(Status)) return false;
+  const auto Size = std::filesystem::file_size(FileName, Error);
+  return !Error && Size > 0;
+}
 
 }  // namespace
 
@@ -41,8 +51,15 @@ void TCreateOpenSaveDialogPaintPGThread::Execute() {
   if (NoWork()) return;
   BeginProduction();
   try {
-    std::error_code Error;
-    if (!std::filesystem::exists(FJob.FileName, Error)) return;
+    const bool Readable = ReadableFile(FJob.FileName);
+    if (FOnInfo) {
+      TPGImageInfo Info;
+      const bool Valid = Readable && GetFileImageInfo(FJob.FileName, 0, Info);
+      Post([OnInfo = FOnInfo, Valid, Info] { OnInfo(Valid, Info); });
+      if (!Valid) return;
+      if (FJob.ImageSize.isEmpty()) FJob.ImageSize = QSize(Info.Width, Info.Height);
+    }
+    if (!Readable || FJob.MaxSize.isEmpty()) return;
     std::unique_ptr<TPixelGraphic> Image = NewImage();
     Image->SetReadWarningAction(pgwaIgnore);
     Image->SetFastDecode(true);
