@@ -8,8 +8,9 @@
 //
 // Stages, counted from 1 in progress reports in the order they run: reading the file;
 // fitting it into the area (only when it is larger); converting it to the screen's
-// depth (only on screens of 8 bits or fewer). The worker owns the images it builds; the finished preview
-// crosses to the owner's thread by a queued call and nothing else does.
+// depth (only on screens of 8 bits or fewer). The worker owns the images it builds; the
+// finished preview, and the file's information when asked for, cross to the owner's
+// thread by queued calls and nothing else does.
 
 #include <QSize>
 
