@@ -35,7 +35,8 @@ QRect PrintRect(int Width, int Height, int PageWidth, int PageHeight, long doubl
   return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1));
 }
 
-void Print(TPixelGraphic& Graphic, QPrinter& Printer, bool ShowDialog, bool AutoOrientation, QWidget* Owner) {
+void Print(TPixelGraphic& Graphic, QPrinter& Printer, bool ShowDialog, bool AutoOrientation, QWidget* Owner,
+           const QString& Title) {
   const int Width = Graphic.GetWidth(), Height = Graphic.GetHeight();
   if (Width <= 0 || Height <= 0) return;
   if (ShowDialog) {
@@ -50,11 +51,12 @@ void Print(TPixelGraphic& Graphic, QPrinter& Printer, bool ShowDialog, bool Auto
   if (AutoOrientation && Width != Height)
     Printer.setPageOrientation(Width > Height ? QPageLayout::Landscape : QPageLayout::Portrait);
   const long long Colors = 1LL << Graphic.GetBitCount();
-  Printer.setDocName(QStringLiteral("%1 Graphic %2x%3x%4")
-                         .arg(QGuiApplication::applicationDisplayName())
-                         .arg(Width)
-                         .arg(Height)
-                         .arg(Colors));
+  Printer.setDocName(!Title.isEmpty() ? Title
+                                      : QStringLiteral("%1 Graphic %2x%3x%4")
+                                            .arg(QGuiApplication::applicationDisplayName())
+                                            .arg(Width)
+                                            .arg(Height)
+                                            .arg(Colors));
 
   QPainter Painter;
   if (!Painter.begin(&Printer)) throw EPixelGraphic("Printing failed: the printer did not start the document");
