@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pgraphic/pixel_graphic.h"
 #include "pgraphic/qt/pg_image.h"
 
 namespace kv {
@@ -60,6 +61,11 @@ TKVJPEGPreviewForm::TKVJPEGPreviewForm(QWidget* Parent)
   FormLayout->setSpacing(0);
   FormLayout->addWidget(JPEGPrevPGImage, 1);
   FormLayout->addWidget(Panel1);
+}
+
+void TKVJPEGPreviewForm::SetImage(std::unique_ptr<pg::TPixelGraphic> Image, std::string FileName) {
+  JPEGPrevPGImage->TakePixelGraphic(std::move(Image));
+  FFileName = std::move(FileName);
 }
 
 namespace {

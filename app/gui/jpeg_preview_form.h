@@ -8,12 +8,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <string>
+
 class QFrame;
 class QLabel;
 class QPushButton;
 
 namespace pg {
 class TPGImage;
+class TPixelGraphic;
 }
 
 namespace kv {
@@ -24,6 +28,10 @@ class TKVJPEGPreviewForm : public QDialog {
 public:
   explicit TKVJPEGPreviewForm(QWidget* Parent = nullptr);
 
+  // Shows Image, read back from the test file FileName (which is gone by now).
+  void SetImage(std::unique_ptr<pg::TPixelGraphic> Image, std::string FileName);
+  const std::string& GetFileName() const { return FFileName; }
+
   // Shows the image read back at its own size (zoom 1, aspect kept), centred, so that
   // the artefacts of the chosen quality stay visible; larger images scroll.
   pg::TPGImage* JPEGPrevPGImage = nullptr;
@@ -33,6 +41,9 @@ public:
   QLabel* FSizeLabel = nullptr;
   QFrame* Panel2 = nullptr;
   QPushButton* Button1 = nullptr;  // "OK", closes the form
+
+private:
+  std::string FFileName;
 };
 
 // Milliseconds as seconds in the shortest form that reads back exactly ("0.25", "1").

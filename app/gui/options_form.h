@@ -7,28 +7,26 @@
 //   Form.TransferIn(Settings);
 //   if (Form.exec() == QDialog::Accepted) Form.TransferOut(Settings);
 //
-// The fields are checked while the user types; OK stays disabled while any of them is
-// invalid. The JPEG page tests the chosen JPEG settings on the result image: it writes
-// it to a temporary JPEG file, reads it back and shows it with the times and the size.
+// Each page of the dialog is a class of its own (app/gui/options/) that builds its
+// controls and edits its settings; the dialog holds the pages, OK and Cancel. The fields
+// are checked while the user types; OK stays disabled while any of them is invalid. The
+// JPEG page tests the chosen JPEG settings on the result image on a worker thread.
 
 #include <QColor>
 #include <QDialog>
-#include <QFrame>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/gui/language.h"
 
-class QButtonGroup;
-class QCheckBox;
 class QColorDialog;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
+class QTranslator;
 
 namespace pg {
 class TPixelGraphic;
@@ -38,20 +36,10 @@ namespace kv {
 
 struct TKVSettings;
 class TKVJPEGPreviewForm;
-
-// A rectangle filled with one colour and outlined, like a swatch.
-class TKVColorShape : public QFrame {
-public:
-  explicit TKVColorShape(QWidget* Parent);
-  QColor GetBrushColor() const { return FBrushColor; }
-  void SetBrushColor(const QColor& Value);
-
-protected:
-  void paintEvent(QPaintEvent* Event) override;
-
-private:
-  QColor FBrushColor = Qt::white;
-};
+class TKVOptionsPage;
+class TKVLanguagePage;
+class TKVFramePage;
+class TKVJPEGPage;
 
 class TKVOptionsForm : public QDialog {
   Q_OBJECT
@@ -60,10 +48,12 @@ public:
   // Shows the finished preview form; by default modally (exec).
   using TShowPreview = std::function<void(TKVJPEGPreviewForm& Form)>;
   // Asks for a colour starting from Initial; no value when the user cancels. By default
-  // FrameColorDialog, modally.
+  // the dialog's colour dialog, modally.
   using TChooseColor = std::function<std::optional<QColor>(const QColor& Initial)>;
   // Reports a failed JPEG test; by default in a message box.
   using TShowError = std::function<void(const QString& Message)>;
+  // Called on the JPEG test's worker before it writes; tests hold the worker there.
+  using TWorkerGate = std::function<void()>;
 
   // ResultImage is the image the JPEG test writes: null or empty disables the test. It
   // is only read, and must stay alive and unchanged while the dialog exists.
@@ -84,171 +74,47 @@ public:
   // of the edits allow.
   void ValidateInputs();
 
-  void SetShowPreview(TShowPreview Value) { FShowPreview = std::move(Value); }
-  void SetChooseColor(TChooseColor Value) { FChooseColor = std::move(Value); }
-  void SetShowError(TShowError Value) { FShowError = std::move(Value); }
+  void SetShowPreview(TShowPreview Value);
+  void SetChooseColor(TChooseColor Value);
+  void SetShowError(TShowError Value);
+  void SetJPEGTestGate(TWorkerGate Value);
 
-  // Handlers, public so that the main window and tests can act as the user would.
-  void EditChange() { ValidateInputs(); }
-  void OptionsEnglishRBClick() { ApplyLanguage(LanguageEnglish); }
-  void OptionsDeutschRBClick() { ApplyLanguage(LanguageGerman); }
+  // The colour button and the JPEG test button, as the user would click them. The test
+  // runs on a worker; JPEGTestFinished tells when its result or failure was shown.
   void FrameChooseColorBtnClick();
-  // Runs the JPEG settings test and shows its result; a failure is reported through
-  // the error handler after the temporary file is gone and the settings are restored.
   void JPEGPrevButtonClick();
+  bool JPEGTestRunning() const;
 
-  // --- controls (owned by the dialog) --------------------------------------------
-  QTabWidget* OptionsPageControl = nullptr;
-  QFrame* Panel1 = nullptr;
-  QPushButton* OKButton = nullptr;
-  QPushButton* CancelButton = nullptr;
-  QColorDialog* FrameColorDialog = nullptr;
+  // Closing waits for a running JPEG test and drops its result.
+  void done(int Result) override;
 
-  QWidget* LangTabSheet = nullptr;
-  QRadioButton* OptionsEnglishRB = nullptr;
-  QRadioButton* OptionsDeutschRB = nullptr;
-
-  QWidget* MemTabSheet = nullptr;
-  QLabel* MemLabel = nullptr;
-  QLineEdit* MemEdit = nullptr;
-  QLabel* MB = nullptr;
-
-  QWidget* OptPalTabSheet = nullptr;
-  QLabel* OptPalSizeLabel = nullptr;
-  QLineEdit* OptPalSizeEdit = nullptr;
-  QLabel* OptPalEntriesLabel = nullptr;
-  QCheckBox* OptPalIncludeSysColCB = nullptr;
-
-  QWidget* FrameTabSheet = nullptr;
-  QLabel* FrameSizeLabel = nullptr;
-  QLineEdit* FrameEdit = nullptr;
-  QLabel* FrameColorLabel = nullptr;
-  TKVColorShape* FrameShape = nullptr;
-  QPushButton* FrameChooseColorBtn = nullptr;
-
-  QWidget* SearchPalTabSheet = nullptr;
-  QRadioButton* SearchColorFastRB = nullptr;
-  QRadioButton* SearchColorPreciseRB = nullptr;
-
-  QWidget* JPEGTabSheet = nullptr;
-  QFrame* JPEGWPanel = nullptr;
-  QLabel* JPEGWLabel = nullptr;
-  QRadioButton* JPEGWIntFastRB = nullptr;
-  QRadioButton* JPEGWIntPreciseRB = nullptr;
-  QRadioButton* JPEGWFloatRB = nullptr;
-  QLabel* JPEGWQualityLabel = nullptr;
-  QLineEdit* JPEGWQualityEdit = nullptr;
-  QCheckBox* JPEGWProgressiveCB = nullptr;
-  QFrame* JPEGRPanel = nullptr;
-  QLabel* JPEGRLabel = nullptr;
-  QRadioButton* JPEGRIntFastRB = nullptr;
-  QRadioButton* JPEGRIntPreciseRB = nullptr;
-  QRadioButton* JPEGRFloatRB = nullptr;
-  QPushButton* JPEGPrevButton = nullptr;
-  QLabel* JPEGPrevActionLabel = nullptr;
-
-  QWidget* PNGTabSheet = nullptr;
-  QCheckBox* PNGGammaCorrectionOnReadCB = nullptr;
-  QCheckBox* PNGWriteGammaCB = nullptr;
-  QLabel* ScreenGammaLabel = nullptr;
-  QLineEdit* ScreenGammaEdit = nullptr;
-
-  QWidget* PXMTabSheet = nullptr;
-  QRadioButton* PXMBinaryRB = nullptr;
-  QRadioButton* PXMASCIIRB = nullptr;
-
-  QWidget* TIFFTabSheet = nullptr;
-  QLabel* TIFFWriteOptionsLabel = nullptr;
-  QFrame* TIFFCompPanel = nullptr;
-  QLabel* TIFFCompLabel = nullptr;
-  QRadioButton* TIFFCompNoneRB = nullptr;
-  QRadioButton* TIFFCompPackBitsRB = nullptr;
-  QFrame* TIFFW24PIPanel = nullptr;
-  QLabel* TIFFW24PILabel = nullptr;
-  QRadioButton* TIFFRGBRB = nullptr;
-  QRadioButton* TIFFCMYKRB = nullptr;
-  QFrame* TIFFWGrayScalePanel = nullptr;
-  QLabel* TIFFWGrayScaleLabel = nullptr;
-  QRadioButton* TIFFBlackIsZeroRB = nullptr;
-  QRadioButton* TIFFWhiteIsZeroRB = nullptr;
-  QFrame* TIFFByteOrderPanel = nullptr;
-  QLabel* TIFFByteOrderLabel = nullptr;
-  QRadioButton* TIFFByteOrderIRB = nullptr;
-  QRadioButton* TIFFByteOrderMRB = nullptr;
-  QFrame* TIFFResPanel = nullptr;
-  QLabel* TIFFResLabel = nullptr;
-  QRadioButton* TIFFResNoneRB = nullptr;
-  QRadioButton* TIFFResInchRB = nullptr;
-  QRadioButton* TIFFResCentimeterRB = nullptr;
-  QLabel* TIFFResXLabel = nullptr;
-  QLineEdit* TIFFResHorizNEdit = nullptr;
-  QLabel* TIFFResHorizSlashLabel = nullptr;
-  QLineEdit* TIFFResHorizDEdit = nullptr;
-  QLabel* TIFFResYLabel = nullptr;
-  QLineEdit* TIFFResVertNEdit = nullptr;
-  QLabel* TIFFResVertSlashLabel = nullptr;
-  QLineEdit* TIFFResVertDEdit = nullptr;
-
-  QWidget* SaveTabSheet = nullptr;
-  QCheckBox* SaveSuggestSourceFileNameCB = nullptr;
-  QCheckBox* SaveSuggestSourceDirectoryCB = nullptr;
-
-  // Photos as cameras store them: orientation on load, metadata on save.
-  QWidget* PhotoTabSheet = nullptr;
-  QCheckBox* AutoOrientOnLoadCB = nullptr;
-  QCheckBox* KeepMetadataCB = nullptr;
+signals:
+  void JPEGTestFinished();
 
 protected:
   // Every showing starts on the language page with fresh checks.
   void showEvent(QShowEvent* Event) override;
+  // A new program language recaptions the dialog in the language chosen in it.
+  void changeEvent(QEvent* Event) override;
 
 private:
-  void CreateLangPage();
-  void CreateMemPage();
-  void CreateOptPalPage();
-  void CreateFramePage();
-  void CreateSearchPalPage();
-  void CreateJPEGPage();
-  void CreatePNGPage();
-  void CreatePXMPage();
-  void CreateTIFFPage();
-  void CreateSavePage();
-  void CreatePhotoPage();
-  // A page holding two check boxes.
-  void AddCheckBoxPage(QWidget*& Page, const char* Name, QCheckBox*& First, const char* FirstName, QCheckBox*& Second,
-                       const char* SecondName);
-  QWidget* AddPage(const char* Name);
-  QRadioButton* AddRadio(QWidget* Parent, const char* Name, QButtonGroup* Group, int Id);
-  QLineEdit* AddEdit(QWidget* Parent, const char* Name, int Characters);
+  template <typename TPage, typename... TArgs>
+  TPage* AddPage(TArgs&&... Args);
+  void CreateButtons();
+  void CreateColorDialog();
 
-  // The text in the dialog's current language.
-  QString Tr(const char* English, const char* German) const;
-  bool HasTestImage() const;
-  void ShowAction(const QString& Text);
-  void RunJPEGTest();
-
-  const pg::TPixelGraphic* FResultImage;
   int FLanguage = LanguageEnglish;
-  // The gamma as transferred in and its text: an unchanged text gives back the exact
-  // value rather than its decimal rounding.
-  long double FScreenGammaIn = 0;
-  QString FScreenGammaTextIn;
+  // The dialog's captions in FLanguage; null for English.
+  std::unique_ptr<QTranslator> FTranslator;
 
-  // One group per setting; the ids are the setting's values.
-  QButtonGroup* FLanguageGroup = nullptr;
-  QButtonGroup* FSearchColorGroup = nullptr;
-  QButtonGroup* FJPEGWMethodGroup = nullptr;
-  QButtonGroup* FJPEGRMethodGroup = nullptr;
-  QButtonGroup* FPXMGroup = nullptr;
-  QButtonGroup* FTIFFCompGroup = nullptr;
-  QButtonGroup* FTIFFTrueColorGroup = nullptr;
-  QButtonGroup* FTIFFGrayScaleGroup = nullptr;
-  QButtonGroup* FTIFFByteOrderGroup = nullptr;
-  QButtonGroup* FTIFFResUnitGroup = nullptr;
-
-  TShowPreview FShowPreview;
-  TChooseColor FChooseColor;
-  TShowError FShowError;
+  QTabWidget* FPageControl;
+  std::vector<TKVOptionsPage*> FPages;  // owned by FPageControl
+  TKVLanguagePage* FLanguagePage = nullptr;
+  TKVFramePage* FFramePage = nullptr;
+  TKVJPEGPage* FJPEGPage = nullptr;
+  QPushButton* FOKButton = nullptr;
+  QPushButton* FCancelButton = nullptr;
+  QColorDialog* FColorDialog = nullptr;
 };
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontInfo>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -74,6 +76,35 @@ QString ReplaceExtension(const QString& Path, const QString& Extension) {
 }
 
 QString Clean(const QString& Path) { return QDir::cleanPath(QDir::fromNativeSeparators(Path)); }
+
+// Icons and type names from a file's name and kind alone. Qt's own provider asks the
+// MIME database, which reads each file's first bytes, and the file model asks on the GUI
+// thread: in /proc a read of kmsg never returns, and a window listing it would freeze.
+// Owned by the dialog and made after its file model, so that it goes after the model.
+class TNameIconProvider : public QObject, public QFileIconProvider {
+public:
+  explicit TNameIconProvider(QObject* Parent) : QObject(Parent) {}
+
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& Info) const override {
+    if (Info.isRoot()) return icon(Drive);
+    if (Info.isDir()) return icon(Folder);
+    if (Info.isFile()) {
+      const QMimeType Type = QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension);
+      QIcon Themed = QIcon::fromTheme(Type.iconName());
+      if (Themed.isNull()) Themed = QIcon::fromTheme(Type.genericIconName());
+      if (!Themed.isNull()) return Themed;
+    }
+    return icon(File);
+  }
+
+  QString type(const QFileInfo& Info) const override {
+    // Folders, drives, links and special files are named by their kind, without a read.
+    if (!Info.isFile()) return QFileIconProvider::type(Info);
+    const QMimeType Type = QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension);
+    return Type.comment().isEmpty() ? Type.name() : Type.comment();
+  }
+};
 
 }  // namespace
 
@@ -271,16 +302,14 @@ void TPGFileDialogPanel::StartPreview() {
   StopPreviewThread();
   FPreviewImage.reset();
   FClockShown = false;
-  const QString Path = PreviewPath();
-  FInfoValid = !Path.isEmpty() && GetFileImageInfo(Path.toStdString(), 0, FInfo);
+  FInfoValid = false;
   FInfoArea->update();
   FPreviewArea->update();
-  const QSize MaxSize = FPreviewArea->InnerDeviceSize();
-  if (FInfoValid && !MaxSize.isEmpty()) {
+  const QString Path = PreviewPath();
+  if (!Path.isEmpty()) {
     TPreviewJob Job;
     Job.FileName = Path.toStdString();
-    Job.MaxSize = MaxSize;
-    Job.ImageSize = QSize(FInfo.Width, FInfo.Height);
+    Job.MaxSize = FPreviewArea->InnerDeviceSize();
     Job.StretchMode = FSetup.Preview.StretchMode;
     Job.Palette8BitSys24BitGraphic = FSetup.Preview.Palette8BitSys24BitGraphic;
     Job.Palette8BitSys8BitGraphic = FSetup.Preview.Palette8BitSys8BitGraphic;
@@ -291,9 +320,17 @@ void TPGFileDialogPanel::StartPreview() {
     Target.OnReady = [this](std::unique_ptr<TPixelGraphic> Preview) { PaintReady(std::move(Preview)); };
     Target.OnProgress = [this](int Stage, int Percent) { PaintProgress(Stage, Percent); };
     FPreviewThread = std::make_unique<TCreateOpenSaveDialogPaintPGThread>(std::move(Job), std::move(Target));
+    FPreviewThread->SetOnInfo([this](bool Valid, const TPGImageInfo& Info) { InfoArrived(Valid, Info); });
     FPreviewThread->Resume();
   }
   emit PreviewStarted();
+}
+
+void TPGFileDialogPanel::InfoArrived(bool Valid, const TPGImageInfo& Info) {
+  FInfoValid = Valid;
+  FInfo = Info;
+  FInfoArea->update();
+  emit InfoRead();
 }
 
 void TPGFileDialogPanel::PaintReady(std::unique_ptr<TPixelGraphic> Preview) {
@@ -373,6 +410,8 @@ std::unique_ptr<QFileDialog> TPGOpenDialog::CreateDialog(QWidget* Parent) {
   if (FUseDefaultFilter) FFilter = BuildDefaultFilter();
   auto Dialog = std::make_unique<QFileDialog>(Parent);
   Dialog->setOption(QFileDialog::DontUseNativeDialog);
+  // Before a folder is listed or a file selected.
+  Dialog->setIconProvider(new TNameIconProvider(Dialog.get()));
   // The entries read as their descriptions; the patterns stay behind them.
   Dialog->setOption(QFileDialog::HideNameFilterDetails);
   Dialog->setOption(QFileDialog::DontResolveSymlinks, (FOptions & ofNoDereferenceLinks) != 0);

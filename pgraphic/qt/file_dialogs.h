@@ -131,9 +131,12 @@ public:
   std::string FilterExtension(int Index) const;
 
 signals:
-  // The selection has rested: the information is read and, when valid, the preview
-  // producer started.
+  // The selection has rested: the preview producer is started. It reads the file's
+  // information first, on its thread: nothing the panel does opens the file.
   void PreviewStarted();
+  // The information of the file has arrived, valid or not (not for a file that is no
+  // image, or no regular file with content; then no preview follows).
+  void InfoRead();
   // A preview image has arrived.
   void PreviewReady();
 
@@ -145,6 +148,7 @@ private:
   void StartPreview();
   void StopPreviewThread();
   QString PreviewPath() const;
+  void InfoArrived(bool Valid, const TPGImageInfo& Info);
   void PaintReady(std::unique_ptr<TPixelGraphic> Preview);
   void PaintProgress(int Stage, int Percent);
   void FileTypeChanged(const QString& NameFilter);

@@ -8,7 +8,6 @@
 #include "pgraphic/exceptions.h"
 #include "pgraphic/optimized_palette.h"
 #include "pgraphic/qt/display_copy.h"
-#include "pgraphic/qt/worker_handover.h"
 
 namespace pg {
 
@@ -67,7 +66,7 @@ bool PaintImageNeeded(const TPixelGraphic* Image, QSize PicBoxSize, bool Stale, 
   return Need;
 }
 
-TCreatePaintPGThread::TCreatePaintPGThread(bool NoWork) : FNoWork(NoWork) {}
+TCreatePaintPGThread::TCreatePaintPGThread(bool NoWork) : TBackgroundProducer(NoWork) {}
 
 TCreatePaintPGThread::~TCreatePaintPGThread() {
   Terminate();
@@ -76,18 +75,15 @@ TCreatePaintPGThread::~TCreatePaintPGThread() {
 
 QSize TCreatePaintPGThread::Prepare(const TPixelGraphic& Image, QSize PicBoxSize, const TPaintSettings& Settings,
                                     bool PostMessages, TTarget Target) {
-  if (FStarted) throw std::logic_error("TCreatePaintPGThread::Prepare: the producer has been started");
+  if (Started()) throw std::logic_error("TCreatePaintPGThread::Prepare: the producer has been started");
   ReleaseImages();
   FStretchFirst = false;
   FOptimizePalette = false;
-  FPostMessages = PostMessages;
-  FTarget = std::move(Target);
+  SetTarget(std::move(Target), PostMessages);
   // Pending canvas drawing on the image ends here: on the worker, its first row read
   // would end it there and fire the image's change event on the wrong thread.
   Image.GetBits();
-  const TPGProgressEvent OnProgress = [this](TObject* Sender, int Step, int Max, bool& Abort) {
-    Progress(Sender, Step, Max, Abort);
-  };
+  const TPGProgressEvent OnProgress = ProgressHandler();
   const int D = Settings.DisplayDepth;
   const QSize Size = Settings.StretchMode != smFast ? PicBoxSize : QSize(Image.GetWidth(), Image.GetHeight());
 
@@ -143,24 +139,8 @@ QSize TCreatePaintPGThread::Prepare(const TPixelGraphic& Image, QSize PicBoxSize
   return Size;
 }
 
-void TCreatePaintPGThread::Resume() {
-  if (FNoWork || FStarted) return;
-  // Without posting, the result would be handed over on the worker.
-  if (!FPostMessages) throw std::logic_error("TCreatePaintPGThread::Resume: a production that does not post");
-  FStarted = true;
-  FThread = std::thread([this] { DoTheWork(); });
-}
-
-void TCreatePaintPGThread::Terminate() { FTerminated->store(true); }
-
-void TCreatePaintPGThread::WaitFor() {
-  if (FThread.joinable()) FThread.join();
-}
-
 void TCreatePaintPGThread::DoTheWork() {
-  FLastPercentage = 0;
-  FLastTick = FTick ? FTick() : SteadyMilliseconds();
-  FStep = 1;
+  BeginProduction();
   if (FPixelGraphic && FPaintPixelGraphic) {
     try {
       RunStages();
@@ -168,10 +148,7 @@ void TCreatePaintPGThread::DoTheWork() {
       // A production that failed has nothing to show; the viewer keeps its empty frame.
       FPaintPixelGraphic.reset();
     }
-    if (FPaintPixelGraphic) {
-      if (Terminated()) FPaintPixelGraphic.reset();
-      else HandOver();
-    }
+    HandOver(std::move(FPaintPixelGraphic));
   }
   ReleaseImages();
 }
@@ -179,11 +156,11 @@ void TCreatePaintPGThread::DoTheWork() {
 void TCreatePaintPGThread::RunStages() {
   if (!Terminated() && FStretchFirst) {
     FOwnHelpPixelGraphic->StretchFrom(*FPixelGraphic);
-    ++FStep;
+    NextStage();
   }
   if (!Terminated() && FOptimizePalette) {
     CreateOptimizedPalette(*FPaintPixelGraphic, *FHelpPixelGraphic, DisplayOptimizedPaletteCount, true);
-    ++FStep;
+    NextStage();
   }
   if (!Terminated()) {
     const TPixelGraphic& Help = *FHelpPixelGraphic;
@@ -193,7 +170,7 @@ void TCreatePaintPGThread::RunStages() {
       MapThroughPalette(Help, Paint);
     else
       Paint.StretchFrom(Help);
-    ++FStep;
+    NextStage();
   }
 }
 
@@ -216,32 +193,12 @@ void TCreatePaintPGThread::MapThroughPalette(const TPixelGraphic& Help, TPixelGr
   }
 }
 
-void TCreatePaintPGThread::HandOver() {
-  // The image outlives this object; its handler must not call back into it.
-  FPaintPixelGraphic->SetOnProgress(nullptr);
-  if (!FPostMessages) {
-    if (FTarget.OnReady) FTarget.OnReady(std::move(FPaintPixelGraphic));
-    FPaintPixelGraphic.reset();
-    return;
-  }
-  PostImage(FTarget.Context, FTerminated, FTarget.OnReady, std::move(FPaintPixelGraphic));
-}
-
 void TCreatePaintPGThread::Progress(TObject* /*Sender*/, int Step, int Max, bool& Abort) {
   const int Percentage =
       Max == 0 ? 100 : static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Step} * 100 / Max, 0, 100));
-  const std::uint64_t Now = FTick ? FTick() : SteadyMilliseconds();
-  if (Percentage != FLastPercentage && Now / ProgressInterval != FLastTick / ProgressInterval) {
-    FLastPercentage = Percentage;
-    FLastTick = Now;
-    if (FPostMessages && FTarget.Context && FTarget.OnProgress)
-      QMetaObject::invokeMethod(
-          FTarget.Context,
-          [Terminated = FTerminated, OnProgress = FTarget.OnProgress, Stage = FStep, Percentage] {
-            if (!Terminated->load()) OnProgress(Stage, Percentage);
-          },
-          Qt::QueuedConnection);
-  }
+  const std::uint64_t Tick = Now();
+  if (Percentage != LastPercentage() && Tick / ProgressInterval != LastTick() / ProgressInterval)
+    Report(Percentage, Tick);
   Abort = Terminated();
 }
 

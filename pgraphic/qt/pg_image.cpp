@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QtMath>
@@ -16,31 +18,15 @@
 #include "pgraphic/qt/display_copy.h"
 #include "pgraphic/qt/draw.h"
 #include "pgraphic/qt/progress_clock.h"
-#include "pgraphic/qt/viewer_cursors.h"
 
 namespace pg {
 
 namespace {
 
-// Zoom step of one wheel notch with Ctrl held.
-constexpr long double WheelZoomStep = 1.25L;
-constexpr int SelectionTimerMs = 50;
+// Zoom step of one wheel notch with Ctrl held, and of ZoomIn and ZoomOut.
+constexpr long double ZoomStep = 1.25L;
 
-// Restores the cursor however loading ends.
-class TWaitCursor {
-public:
-  explicit TWaitCursor(bool Show) : FShown(Show) {
-    if (FShown) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TWaitCursor() {
-    if (FShown) QGuiApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-  bool FShown;
-};
+QPointF Middle(QSize Size) { return {Size.width() / 2.0, Size.height() / 2.0}; }
 
 }  // namespace
 
@@ -53,27 +39,26 @@ TPicBox::TPicBox(TPGImage& Viewer, QWidget* Parent) : QWidget(Parent), FViewer(V
 
 void TPicBox::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
-  FViewer.PicBoxPaint(Painter);
-  if (PicBoxOnPaint) PicBoxOnPaint(&FViewer);
+  FViewer.SelectionTool().Paint(Painter);
+  emit Painted();
 }
 
 void TPicBox::mousePressEvent(QMouseEvent* Event) {
   const QPoint P = FViewer.PicBoxPointOf(Event->position());
-  FViewer.PicBoxMouseDown(Event->button(), P);
-  if (PicBoxOnMouseDown) PicBoxOnMouseDown(&FViewer, Event->button(), Event->modifiers(), P.x(), P.y());
+  FViewer.SelectionTool().MousePress(Event->button(), P);
+  emit MousePressed(Event->button(), Event->modifiers(), P);
 }
 
 void TPicBox::mouseMoveEvent(QMouseEvent* Event) {
   const QPoint P = FViewer.PicBoxPointOf(Event->position());
-  FViewer.PicBoxMouseMove(P);
-  if (PicBoxOnMouseMove) PicBoxOnMouseMove(&FViewer, Qt::NoButton, Event->modifiers(), P.x(), P.y());
+  FViewer.SelectionTool().MouseMove(P);
+  emit MouseMoved(Event->modifiers(), P);
 }
 
 void TPicBox::mouseReleaseEvent(QMouseEvent* Event) {
   const QPoint P = FViewer.PicBoxPointOf(Event->position());
-  if (PicBoxOnMouseUp) PicBoxOnMouseUp(&FViewer, Event->button(), Event->modifiers(), P.x(), P.y());
-  FViewer.PicBoxMouseUp();
-  FViewer.UpdateCursor(P);
+  emit MouseReleased(Event->button(), Event->modifiers(), P);
+  FViewer.SelectionTool().MouseRelease(P);
 }
 
 // --- construction ------------------------------------------------------------------
@@ -90,6 +75,7 @@ TPGImage::TPGImage(QWidget* Parent)
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::WheelFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  FSelectionTool = new TSelectionTool(*this);
   FPicBox = new TPicBox(*this, viewport());
   FPicBox->setGeometry(0, 0, 0, 0);
   resize(100, 100);
@@ -157,6 +143,8 @@ void TPGImage::ReplaceImage(std::unique_ptr<TPixelGraphic> Value) {
   DiscardPaintImage();
   if (Value) HookEvents(*Value);
   FPixelGraphic = std::move(Value);
+  FStretch = FRuleStretch;
+  FZoomFactor = FRuleZoom;
   PixelGraphicChanged();
 }
 
@@ -173,9 +161,14 @@ void TPGImage::TakePixelGraphic(std::unique_ptr<TPixelGraphic> Value) { ReplaceI
 
 void TPGImage::LoadFromFileIndex(const std::string& FileName, int Index) {
   FFileName.clear();
-  const TWaitCursor Wait(FShowHourGlass);
+  if (FShowHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto RestoreCursor = qScopeGuard([Shown = FShowHourGlass] {
+    if (Shown) QGuiApplication::restoreOverrideCursor();
+  });
   StopPaintThread();
   FPixelGraphic.reset();
+  FStretch = FRuleStretch;
+  FZoomFactor = FRuleZoom;
   // With an old picture kept, it stays up until the new one is ready.
   if (FKeepOldPaintPixelGraphic && FUseThread) FPaintStale = true; else DiscardPaintImage();
   const std::size_t Cut = FileName.find_last_of("/\\:");
@@ -219,11 +212,11 @@ void TPGImage::PixelGraphicChanged() {
   const QSize Units = ComputeAutoSize({W, H, BorderWidth(), Limit(FAutoSizeMinWidth), Limit(FAutoSizeMaxWidth),
                                        Limit(FAutoSizeMinHeight), Limit(FAutoSizeMaxHeight), Bars.height(), Bars.width()});
   const QSize Wanted(qCeil(Units.width() / r), qCeil(Units.height() / r));
-  if (OnNewAutoSize) OnNewAutoSize(this, Wanted.width(), Wanted.height());
+  emit NewAutoSize(Wanted.width(), Wanted.height());
   FPaintStale = true;
   if (FAutoSize && Wanted != size()) resize(Wanted);  // the resize lays out anew
   else Rearrange(false);
-  if (OnPixelGraphicChange) OnPixelGraphicChange(this);
+  emit ImageChanged();
 }
 
 void TPGImage::resizeEvent(QResizeEvent* Event) {
@@ -290,7 +283,7 @@ void TPGImage::Rearrange(bool Force) {
 
   if (L.Scale != FReportedScale) {
     FReportedScale = L.Scale;
-    if (OnZoomFactorChange) OnZoomFactorChange(this);
+    emit ZoomChanged(static_cast<double>(L.Scale));
   }
 
   auto CentredH = [&] { return CenteringScrollPosition(L.PicBoxWidth, ClientUnits().width()); };
@@ -308,20 +301,22 @@ void TPGImage::Rearrange(bool Force) {
     }
   }
 
-  FLayingOut = true;
-  horizontalScrollBar()->setValue(0);
-  verticalScrollBar()->setValue(0);
-  FLayoutX0 = L.X0;
-  FLayoutY0 = L.Y0;
-  FPicBox->FUnitWidth = L.PicBoxWidth;
-  FPicBox->FUnitHeight = L.PicBoxHeight;
-  UpdateScrollRanges();
-  if (FCenter) {
-    if (L.HBarCounted) horizontalScrollBar()->setValue(CentredH());
-    if (L.VBarCounted) verticalScrollBar()->setValue(CentredV());
+  {
+    // The scroll bars move while the picture box is placed: nothing scrolls or paints.
+    const QScopedValueRollback LayingOut(FLayingOut, true);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    FLayoutX0 = L.X0;
+    FLayoutY0 = L.Y0;
+    FPicBox->FUnitWidth = L.PicBoxWidth;
+    FPicBox->FUnitHeight = L.PicBoxHeight;
+    UpdateScrollRanges();
+    if (FCenter) {
+      if (L.HBarCounted) horizontalScrollBar()->setValue(CentredH());
+      if (L.VBarCounted) verticalScrollBar()->setValue(CentredV());
+    }
+    PlacePicBox();
   }
-  PlacePicBox();
-  FLayingOut = false;
   Repaint();
 }
 
@@ -394,18 +389,13 @@ void DrawTile(TPixelGraphic& Image, QPainter& Painter, const QRect& Rect, bool F
 }  // namespace
 
 void TPGImage::Paint(QPainter& Painter, const QRect& Clip) {
-  struct TPaintEnd {
-    TPGImage& Viewer;
-    ~TPaintEnd() {
-      if (Viewer.OnPaint) Viewer.OnPaint(&Viewer);
-    }
-  } const End{*this};
+  const auto End = qScopeGuard([this] { emit Painted(); });
 
   const qreal r = UnitRatio();
   const QRect Client(0, 0, qCeil(viewport()->width() * r), qCeil(viewport()->height() * r));
   const QRect R = PicBoxRectUnits();
   TPixelGraphic* Drawn = PreparePaintPixelGraphic() ? FPaintPixelGraphic.get() : FPixelGraphic.get();
-  if (OnPainting) OnPainting(this);
+  emit Painting();
   const bool SomethingToDraw = Drawn && !Drawn->GetEmpty() && R.width() > 0 && R.height() > 0;
 
   if (FTiling == tNone || !SomethingToDraw)
@@ -501,11 +491,6 @@ void TPGImage::ShowProgress(int Step, int Percent) {
 
 // --- properties --------------------------------------------------------------------
 
-void TPGImage::SetActionMode(TActionMode Value) {
-  FActionMode = Value;
-  Repaint();
-}
-
 #define PG_IMAGE_SETTING(Setter, Field, Condition) \
   void TPGImage::Setter(decltype(Field) Value) {    \
     if (Field == Value) return;                     \
@@ -537,17 +522,6 @@ void TPGImage::SetAutoSize(bool Value) {
 
 void TPGImage::SetCenter(bool Value) {
   FCenter = Value;
-  Rearrange(true);
-}
-
-void TPGImage::SetStretch(TStretch Value) {
-  FStretch = Value;
-  Rearrange(true);
-}
-
-void TPGImage::SetZoomFactor(long double Value) {
-  if (Value == FZoomFactor) return;
-  FZoomFactor = Value;
   Rearrange(true);
 }
 
@@ -583,7 +557,54 @@ void TPGImage::SetUseThread(bool Value) {
   Repaint();
 }
 
-// --- wheel -------------------------------------------------------------------------
+// --- zoom --------------------------------------------------------------------------
+
+void TPGImage::SetStretch(TStretch Value) {
+  FStretch = FRuleStretch = Value;
+  Rearrange(true);
+}
+
+void TPGImage::SetZoomFactor(long double Value) {
+  FRuleZoom = Value;
+  if (Value == FZoomFactor) return;
+  FZoomFactor = Value;
+  Rearrange(true);
+}
+
+void TPGImage::ShowZoom(TStretch Stretch, long double Zoom) {
+  if (Stretch == FStretch && Zoom == FZoomFactor) return;
+  FStretch = Stretch;
+  FZoomFactor = Zoom;
+  Rearrange(true);
+}
+
+long double TPGImage::ShownZoom() const {
+  // Under the zoom rule its factor (0 and below show scale 1); under the others the
+  // uniform scale they gave.
+  if (FStretch == sZoomKAR) return FZoomFactor > 0 ? FZoomFactor : 1.0L;
+  return FReportedScale > 0 ? FReportedScale : 1.0L;
+}
+
+void TPGImage::ZoomKeeping(long double Zoom, QPointF Anchor) {
+  const long double OldScale = FReportedScale > 0 ? FReportedScale : 1.0L;
+  const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const long double ImageX = (Anchor.x() + Scroll.x() - FLayoutX0) / OldScale;
+  const long double ImageY = (Anchor.y() + Scroll.y() - FLayoutY0) / OldScale;
+  ShowZoom(sZoomKAR, Zoom);
+  const long double NewScale = FReportedScale > 0 ? FReportedScale : 1.0L;
+  horizontalScrollBar()->setValue(static_cast<int>(std::lround(ImageX * NewScale + FLayoutX0 - Anchor.x())));
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(ImageY * NewScale + FLayoutY0 - Anchor.y())));
+}
+
+void TPGImage::ZoomToFit() { ShowZoom(sAlwaysKAR, FZoomFactor); }
+
+void TPGImage::ZoomActualPixels() { ZoomKeeping(1.0L, Middle(ClientUnits())); }
+
+void TPGImage::ZoomIn() { ZoomKeeping(ShownZoom() * ZoomStep, Middle(ClientUnits())); }
+
+void TPGImage::ZoomOut() { ZoomKeeping(ShownZoom() / ZoomStep, Middle(ClientUnits())); }
+
+void TPGImage::ResetZoom() { ShowZoom(FRuleStretch, FRuleZoom); }
 
 void TPGImage::wheelEvent(QWheelEvent* Event) {
   if (!(Event->modifiers() & Qt::ControlModifier) || FStretch != sZoomKAR || !FPixelGraphic) {
@@ -592,21 +613,13 @@ void TPGImage::wheelEvent(QWheelEvent* Event) {
   }
   const int Notches = Event->angleDelta().y() / 120;
   if (Notches == 0) return;
-  // Keep the image point under the cursor where it is.
-  const qreal r = UnitRatio();
-  const QPointF Cursor = Event->position() * r;  // wheel events arrive through the viewport
-  const long double OldScale = FReportedScale > 0 ? FReportedScale : 1.0L;
-  const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-  const long double ImageX = (Cursor.x() + Scroll.x() - FLayoutX0) / OldScale;
-  const long double ImageY = (Cursor.y() + Scroll.y() - FLayoutY0) / OldScale;
-  SetZoomFactor((FZoomFactor > 0 ? FZoomFactor : 1.0L) * std::pow(WheelZoomStep, static_cast<long double>(Notches)));
-  const long double NewScale = FReportedScale > 0 ? FReportedScale : 1.0L;
-  horizontalScrollBar()->setValue(static_cast<int>(std::lround(ImageX * NewScale + FLayoutX0 - Cursor.x())));
-  verticalScrollBar()->setValue(static_cast<int>(std::lround(ImageY * NewScale + FLayoutY0 - Cursor.y())));
+  // Keep the image point under the cursor where it is; wheel events arrive through the
+  // viewport.
+  ZoomKeeping(ShownZoom() * std::pow(ZoomStep, static_cast<long double>(Notches)), Event->position() * UnitRatio());
   Event->accept();
 }
 
-// --- selection ---------------------------------------------------------------------
+// --- coordinates ---------------------------------------------------------------------
 
 QPoint TPGImage::PicBoxFromImagePoint(QPoint P) const {
   const int W = FPixelGraphic ? FPixelGraphic->GetWidth() : 0, H = FPixelGraphic ? FPixelGraphic->GetHeight() : 0;
@@ -616,166 +629,6 @@ QPoint TPGImage::PicBoxFromImagePoint(QPoint P) const {
 QPoint TPGImage::ImageFromPicBoxPoint(QPoint P) const {
   const int W = FPixelGraphic ? FPixelGraphic->GetWidth() : 0, H = FPixelGraphic ? FPixelGraphic->GetHeight() : 0;
   return {ImageFromPicBox(P.x(), W, FPicBox->FUnitWidth), ImageFromPicBox(P.y(), H, FPicBox->FUnitHeight)};
-}
-
-TPGRect TPGImage::SelectionPicBox() const {
-  const QPoint TL = PicBoxFromImagePoint({FSel.Left, FSel.Top});
-  const QPoint BR = PicBoxFromImagePoint({FSel.Left + FSel.Width, FSel.Top + FSel.Height});
-  return {TL.x(), TL.y(), BR.x(), BR.y()};
-}
-
-void TPGImage::InvalidateSelectionBands(const TSelectionBounds& Sel) {
-  const TSelectionBounds Saved = FSel;
-  FSel = Sel;
-  const TPGRect S = SelectionPicBox();
-  FSel = Saved;
-  const qreal r = UnitRatio();
-  for (const TPGRect& Band : SelectionBands(S, SelectionBandWidth(FActionMode))) {
-    const QRectF Units(Band.Left, Band.Top, Band.Right - Band.Left, Band.Bottom - Band.Top);
-    FPicBox->update(QRectF(Units.topLeft() / r, Units.size() / r).toAlignedRect().adjusted(-1, -1, 1, 1));
-  }
-}
-
-void TPGImage::SetSelectionBounds(int Left, int Top, int Width, int Height) {
-  const TSelectionBounds New{Left, Top, Width, Height};
-  if (New == FSel) return;
-  if (FSelection) InvalidateSelectionBands(FSel);
-  FSel = New;
-  if (FSelection) InvalidateSelectionBands(FSel);
-  if (OnSelectionChange) OnSelectionChange(this);
-}
-
-void TPGImage::SetSelection(bool Value) {
-  if (Value == FSelection) return;
-  FSelection = Value;
-  if (FSelection) {
-    FAnimationTimer = std::make_unique<QTimer>();
-    QObject::connect(FAnimationTimer.get(), &QTimer::timeout, this, [this] { AnimateSelection(); });
-    FAnimationTimer->start(SelectionTimerMs);
-  } else {
-    FAnimationTimer.reset();
-  }
-  FPicBox->update();
-  if (OnSelectionChange) OnSelectionChange(this);
-}
-
-void TPGImage::SetSelectionColor1(QColor Value) {
-  if (Value == FSelectionColor1) return;
-  FSelectionColor1 = Value;
-  FPatterns.fill(QBrush());
-  FPicBox->update();
-}
-
-void TPGImage::SetSelectionColor2(QColor Value) {
-  if (Value == FSelectionColor2) return;
-  FSelectionColor2 = Value;
-  FPatterns.fill(QBrush());
-  FPicBox->update();
-}
-
-void TPGImage::AnimateSelection() {
-  FPhase = (FPhase + 1) % 8;
-  InvalidateSelectionBands(FSel);
-}
-
-void TPGImage::PicBoxPaint(QPainter& Painter) {
-  if (!FSelection) return;
-  const qreal r = UnitRatio();
-  Painter.scale(1 / r, 1 / r);
-  DrawSelection(Painter);
-}
-
-void TPGImage::DrawSelection(QPainter& Painter) {
-  for (int p = 0; p < 8; ++p)
-    if (FPatterns[static_cast<std::size_t>(p)].style() == Qt::NoBrush)
-      FPatterns[static_cast<std::size_t>(p)] = QBrush(SelectionPattern(p, FSelectionColor1, FSelectionColor2));
-  const TPGRect S = SelectionPicBox();
-  const QBrush& Brush = FPatterns[static_cast<std::size_t>(PatternIndex(FPhase, S.Left, S.Top))];
-  // A frame one unit wide just outside the selected pixels (right and bottom exclusive).
-  auto Frame = [&](int L, int T, int R, int B) {
-    Painter.fillRect(QRect(L, T, R - L, 1), Brush);
-    Painter.fillRect(QRect(L, B - 1, R - L, 1), Brush);
-    Painter.fillRect(QRect(L, T, 1, B - T), Brush);
-    Painter.fillRect(QRect(R - 1, T, 1, B - T), Brush);
-  };
-  Frame(S.Left - 1, S.Top - 1, S.Right + 1, S.Bottom + 1);
-  if (FActionMode == amMoveResizeCreateSelection)
-    for (const TPGRect& H : HandleRects(S)) Frame(H.Left, H.Top, H.Right, H.Bottom);
-}
-
-// --- mouse -------------------------------------------------------------------------
-
-void TPGImage::PicBoxMouseDown(Qt::MouseButton Button, QPoint P) {
-  if (Button != Qt::LeftButton) return;
-  const QPoint Q = ImageFromPicBoxPoint(P);
-  const TDragKind Kind = PressKind({FActionMode, FSelection, Scrollable(), SelectionPicBox(), P});
-  if (Kind == TDragKind::None) return;
-  FDrag = Kind;
-  FDragStart = P;
-  switch (Kind) {
-    case TDragKind::MoveImage:
-      if (!QGuiApplication::overrideCursor()) FPicBox->setCursor(ViewerCursorShape(TViewerCursor::ClosedHand));
-      break;
-    case TDragKind::CreateSelection:
-      SetSelection(true);
-      FAnchor = Q;
-      SetSelectionBounds(std::min(Q.x(), FAnchor.x()), std::min(Q.y(), FAnchor.y()), 1, 1);
-      break;
-    default:
-      FGrab = GrabOffset(Kind, Q, FSel);
-  }
-  if (Kind != TDragKind::MoveImage) {
-    FAutoScrollTimer = std::make_unique<QTimer>();
-    QObject::connect(FAutoScrollTimer.get(), &QTimer::timeout, this, [this] { AutoScroll(); });
-    FAutoScrollTimer->start(SelectionTimerMs);
-  }
-}
-
-void TPGImage::PicBoxMouseMove(QPoint P) {
-  if (FDrag == TDragKind::MoveImage) {
-    QScrollBar* HBar = horizontalScrollBar();
-    QScrollBar* VBar = verticalScrollBar();
-    const int OldH = HBar->value(), OldV = VBar->value();
-    HBar->setValue(OldH + FDragStart.x() - P.x());
-    VBar->setValue(OldV + FDragStart.y() - P.y());
-    // The picture box moved under the mouse.
-    FDragStart = QPoint(P.x() + HBar->value() - OldH, P.y() + VBar->value() - OldV);
-  } else if (FDrag != TDragKind::None) {
-    const int W = FPixelGraphic ? FPixelGraphic->GetWidth() : 0, H = FPixelGraphic ? FPixelGraphic->GetHeight() : 0;
-    const TSelectionBounds New = DragSelection(FDrag, ImageFromPicBoxPoint(P), FGrab, FAnchor, FSel, W, H);
-    SetSelectionBounds(New.Left, New.Top, New.Width, New.Height);
-  }
-  UpdateCursor(P);
-}
-
-void TPGImage::PicBoxMouseUp() {
-  if (FDrag == TDragKind::None) return;
-  const bool Selected = FDrag != TDragKind::MoveImage;
-  FAutoScrollTimer.reset();
-  FDrag = TDragKind::None;
-  if (Selected) {
-    SetSelection(true);
-    if (OnSelectionMade) OnSelectionMade(this);
-  }
-}
-
-void TPGImage::AutoScroll() {
-  const QPoint Pos = UnitsFromWidget(viewport()->mapFromGlobal(QCursor::pos()));
-  const QSize Client = ClientUnits();
-  QScrollBar* HBar = horizontalScrollBar();
-  QScrollBar* VBar = verticalScrollBar();
-  const QSize Range(HBar->maximum() + Client.width(), VBar->maximum() + Client.height());
-  const QPoint New = AutoScrollPosition(Pos, Client, QPoint(HBar->value(), VBar->value()), Range);
-  HBar->setValue(New.x());
-  VBar->setValue(New.y());
-}
-
-void TPGImage::UpdateCursor(QPoint P) {
-  const TViewerCursor Kind = PicBoxCursor(
-      {FActionMode, FSelection, Scrollable(), FDrag == TDragKind::MoveImage, SelectionPicBox(), P});
-  QCursor Cursor = Kind == TViewerCursor::Own ? cursor() : ViewerCursorShape(Kind);
-  if (PicBoxOnSetCursor) PicBoxOnSetCursor(this, Cursor);
-  FPicBox->setCursor(Cursor);
 }
 
 }  // namespace pg

@@ -1,27 +1,23 @@
 #pragma once
 // TPGImage: the image viewer. A scroll area that owns one image and shows it scaled by
-// one of twelve stretch rules, centred or not, tiled or mirrored, with an animated
-// selection the user can create, move and resize, and a display copy prepared in the
-// background when the screen or the scale needs one.
+// one of twelve stretch rules, centred or not, tiled or mirrored, with a display copy
+// prepared in the background when the screen or the scale needs one. The selection and
+// what the mouse does over the picture live in its tool (selection_tool.h).
 //
 // Layout and picture-box coordinates are in device pixels ("units"): at zoom 1.0 one
 // image pixel covers one device pixel, also on high-density screens. On an ordinary
 // screen units are the widget's own pixels.
 
 #include <QAbstractScrollArea>
-#include <QBrush>
 #include <QColor>
-#include <QPointer>
-#include <QTimer>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "pgraphic/pixel_graphic.h"
 #include "pgraphic/qt/paint_thread.h"
-#include "pgraphic/qt/selection.h"
+#include "pgraphic/qt/selection_tool.h"
 #include "pgraphic/qt/viewer_layout.h"
 
 namespace pg {
@@ -29,23 +25,25 @@ namespace pg {
 class TPGImage;
 
 // The picture box: a child whose geometry is the image's on-screen rectangle. The viewer
-// paints the image itself; the picture box paints only the selection over it. Its four
-// handlers run in a fixed order with the application's: mouse down, move and paint
-// viewer first, mouse up application first.
+// paints the image itself; the picture box paints only the tool's selection over it. A
+// press, a move and a paint reach the viewer's tool before these signals, a release
+// after them.
 class TPicBox : public QWidget {
   Q_OBJECT
 
 public:
-  // Mouse handlers get the point in picture-box units.
-  using TMouseEvent = std::function<void(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
-
   explicit TPicBox(TPGImage& Viewer, QWidget* Parent);
 
-  TMouseEvent PicBoxOnMouseDown, PicBoxOnMouseMove, PicBoxOnMouseUp;  // the application's
-  TNotifyEvent PicBoxOnPaint;
   // Width and height in units, as the layout set them.
   int UnitWidth() const { return FUnitWidth; }
   int UnitHeight() const { return FUnitHeight; }
+
+signals:
+  // Points in picture-box units.
+  void MousePressed(Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint P);
+  void MouseMoved(Qt::KeyboardModifiers Modifiers, QPoint P);
+  void MouseReleased(Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint P);
+  void Painted();
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -63,10 +61,6 @@ class TPGImage : public QAbstractScrollArea, public TObject {
   Q_OBJECT
 
 public:
-  using TPGINewAutoSizeEvent = std::function<void(TObject* Sender, int PGImageWidth, int PGImageHeight)>;
-  // May replace the cursor the viewer chose.
-  using TPGSetCursorEvent = std::function<void(TObject* Sender, QCursor& Cursor)>;
-
   explicit TPGImage(QWidget* Parent = nullptr);
   ~TPGImage() override;
 
@@ -75,6 +69,8 @@ public:
   TPixelGraphic* PixelGraphic();
   // Sizes and formats while painting goes on; the pixels may be read by the thread.
   const TPixelGraphic* PixelGraphicNoWait() const { return FPixelGraphic.get(); }
+  // A new image (set, taken or loaded) is shown by the stretch rule and zoom factor the
+  // program set (see ResetZoom), not at a zoom the user chose for the one before.
   // A copy of Value (nullptr empties the viewer).
   void SetPixelGraphic(const TPixelGraphic* Value);
   // Adopts Value itself.
@@ -94,10 +90,40 @@ public:
   // Device pixels per widget pixel, and the frame width in units.
   qreal UnitRatio() const;
   int BorderWidth() const;
+  // A viewport point in units.
+  QPoint UnitsFromWidget(QPointF P) const;
+  // The client area the current layout gives, in units.
+  QSize ClientUnits() const;
+  // Whether the picture box is larger than the client along a side with a scroll bar.
+  bool Scrollable() const;
+  // Picture-box units of an image point and back.
+  QPoint PicBoxFromImagePoint(QPoint P) const;
+  QPoint ImageFromPicBoxPoint(QPoint P) const;
 
+  // --- zoom --------------------------------------------------------------------------
+  // SetStretch and SetZoomFactor set the program's rule; the zoom commands and Ctrl+wheel
+  // change only what is shown (GetStretch and GetZoomFactor report that), until ResetZoom
+  // or a new image returns to the rule.
+  TStretch GetStretch() const { return FStretch; }
+  void SetStretch(TStretch Value);
+  long double GetZoomFactor() const { return FZoomFactor; }
+  void SetZoomFactor(long double Value);
+
+public slots:
+  // The image fitted into the client, enlarged or shrunk, keeping its aspect ratio
+  // (sAlwaysKAR); it stays fitted as the viewer resizes.
+  void ZoomToFit();
+  // One image pixel per device pixel (sZoomKAR at 1.0).
+  void ZoomActualPixels();
+  // The scale shown times or divided by 1.25 (sZoomKAR), as one Ctrl+wheel notch; the
+  // image point in the middle of the client stays where it is.
+  void ZoomIn();
+  void ZoomOut();
+  // Back to the stretch rule and zoom factor the program set.
+  void ResetZoom();
+
+public:
   // --- properties ------------------------------------------------------------------
-  TActionMode GetActionMode() const { return FActionMode; }
-  void SetActionMode(TActionMode Value);
   bool GetAllow24BitStretch() const { return FSettings.Allow24BitStretch; }
   void SetAllow24BitStretch(bool Value);
   bool GetAutoSize() const { return FAutoSize; }
@@ -159,45 +185,19 @@ public:
   void SetSaveColorResWarningAction(TPGWarningAction Value) { FSaveColorResWarningAction = Value; }
   bool GetShowHourGlass() const { return FShowHourGlass; }
   void SetShowHourGlass(bool Value) { FShowHourGlass = Value; }
-  TStretch GetStretch() const { return FStretch; }
-  void SetStretch(TStretch Value);
   TStretchMode GetStretchMode() const { return FSettings.StretchMode; }
   void SetStretchMode(TStretchMode Value);
   TTiling GetTiling() const { return FTiling; }
   void SetTiling(TTiling Value);
   bool GetUseThread() const { return FUseThread; }
   void SetUseThread(bool Value);
-  long double GetZoomFactor() const { return FZoomFactor; }
-  void SetZoomFactor(long double Value);
   // The screen depth the display copies are made for (bits per pixel); the primary
   // screen's unless set.
   int GetDisplayDepth() const { return FSettings.DisplayDepth; }
   void SetDisplayDepth(int Value);
 
-  // --- selection --------------------------------------------------------------------
-  bool GetSelection() const { return FSelection; }
-  void SetSelection(bool Value);
-  QColor GetSelectionColor1() const { return FSelectionColor1; }
-  void SetSelectionColor1(QColor Value);
-  QColor GetSelectionColor2() const { return FSelectionColor2; }
-  void SetSelectionColor2(QColor Value);
-  int GetSelectionLeft() const { return FSel.Left; }
-  void SetSelectionLeft(int Value) { SetSelectionBounds(Value, FSel.Top, FSel.Width, FSel.Height); }
-  int GetSelectionTop() const { return FSel.Top; }
-  void SetSelectionTop(int Value) { SetSelectionBounds(FSel.Left, Value, FSel.Width, FSel.Height); }
-  int GetSelectionWidth() const { return FSel.Width; }
-  void SetSelectionWidth(int Value) { SetSelectionBounds(FSel.Left, FSel.Top, Value, FSel.Height); }
-  int GetSelectionHeight() const { return FSel.Height; }
-  void SetSelectionHeight(int Value) { SetSelectionBounds(FSel.Left, FSel.Top, FSel.Width, Value); }
-  void SetSelectionBounds(int Left, int Top, int Width, int Height);
-  // Image coordinates, right and bottom exclusive.
-  TPGRect SelectionRect() const { return {FSel.Left, FSel.Top, FSel.Left + FSel.Width, FSel.Top + FSel.Height}; }
-  // Picture-box units of an image point and back.
-  QPoint PicBoxFromImagePoint(QPoint P) const;
-  QPoint ImageFromPicBoxPoint(QPoint P) const;
-  int AnimationPhase() const { return FPhase; }
-  bool AutoScrollActive() const { return FAutoScrollTimer != nullptr; }
-  TDragKind DragKind() const { return FDrag; }
+  // The selection and the mouse over the picture box.
+  TSelectionTool& SelectionTool() const { return *FSelectionTool; }
 
   // --- paint image (display copy) ---------------------------------------------------
   // Whether the viewer draws a display copy (which may still be in the making); starts
@@ -213,14 +213,24 @@ public:
   void StopPaintThread();
 
   // --- events ------------------------------------------------------------------------
-  TPGINewAutoSizeEvent OnNewAutoSize;
-  TNotifyEvent OnPaint, OnPainting;
-  TNotifyEvent OnPixelGraphicChange;
+  // The image's own progress reports, passed on while it loads or works.
   TPGProgressEvent OnPixelGraphicProgress;
   TNotifyEvent OnPixelGraphicProgressStart, OnPixelGraphicProgressEnd;
-  TNotifyEvent OnSelectionChange, OnSelectionMade;
-  TNotifyEvent OnZoomFactorChange;
-  TPGSetCursorEvent OnSetCursor, PicBoxOnSetCursor;
+  // Over the margins (the picture box has its tool's).
+  TPGSetCursorEvent OnSetCursor;
+
+signals:
+  // The image was replaced or changed, after the layout.
+  void ImageChanged();
+  // The effective scale shown changed: image pixels per device pixel (1.0 = 100 %), -1
+  // for a rule that scales the sides differently.
+  void ZoomChanged(double Scale);
+  // The outer size (widget pixels) the viewer would take for its image with AutoSize;
+  // reported on every change of the image, before the viewer resizes itself.
+  void NewAutoSize(int Width, int Height);
+  // Around each paint of the viewport: before the image is drawn, and when all is drawn.
+  void Painting();
+  void Painted();
 
 protected:
   // Paints margins, tiles, the empty frame and the clocks on the viewport.
@@ -236,6 +246,9 @@ private:
   friend class TPicBox;
   void HookEvents(TPixelGraphic& Graphic);
   void ReplaceImage(std::unique_ptr<TPixelGraphic> Value);
+  void ShowZoom(TStretch Stretch, long double Zoom);
+  void ZoomKeeping(long double Zoom, QPointF Anchor);
+  long double ShownZoom() const;
   void DiscardPaintImage();
   void HandOver(std::unique_ptr<TPixelGraphic> PaintImage);
   void ShowProgress(int Step, int Percent);
@@ -244,24 +257,9 @@ private:
   QRect PicBoxRectUnits() const;  // in viewport units
   void PlacePicBox();
   void UpdateScrollRanges();
-  QSize ClientUnits() const;  // the client area the current layout gives, in units
-  bool Scrollable() const;
   QSize ScrollBarExtents() const;  // vertical bar width, horizontal bar height, in units
-
-  // Selection and mouse.
-  void PicBoxMouseDown(Qt::MouseButton Button, QPoint P);
-  void PicBoxMouseMove(QPoint P);
-  void PicBoxMouseUp();
-  void PicBoxPaint(QPainter& Painter);
-  void DrawSelection(QPainter& Painter);
-  void InvalidateSelectionBands(const TSelectionBounds& Sel);
-  TPGRect SelectionPicBox() const;
-  void AnimateSelection();
-  void AutoScroll();
-  void UpdateCursor(QPoint P);
-  QPoint UnitsFromWidget(QPointF P) const;    // a viewport point in units
-  QPoint PicBoxPointOf(QPointF P) const;      // a picture-box widget point in picture-box units
-  QPoint PicBoxOrigin() const;                 // the picture box's top left in viewport units
+  QPoint PicBoxPointOf(QPointF P) const;  // a picture-box widget point in picture-box units
+  QPoint PicBoxOrigin() const;            // the picture box's top left in viewport units
 
   std::unique_ptr<TPixelGraphic> FPixelGraphic;
   std::unique_ptr<TPixelGraphic> FPaintPixelGraphic;
@@ -276,7 +274,6 @@ private:
   int FLayoutX0 = 0, FLayoutY0 = 0;  // picture box offset of the last layout, in units
 
   TPaintSettings FSettings;
-  TActionMode FActionMode = amMoveImage;
   bool FAutoSize = false;
   int FAutoSizeMaxWidth = 2147483647, FAutoSizeMaxHeight = 2147483647;
   int FAutoSizeMinWidth = 0, FAutoSizeMinHeight = 0;
@@ -293,19 +290,12 @@ private:
   TPGWarningAction FSaveColorResWarningAction = pgwaOKCancelBox;
   bool FRearrangeAlways = false;
   bool FShowHourGlass = true;
-  TStretch FStretch = sNeverKAR;
+  TStretch FStretch = sNeverKAR, FRuleStretch = sNeverKAR;
   TTiling FTiling = tNone;
   bool FUseThread = true;
-  long double FZoomFactor = 1.0L;
+  long double FZoomFactor = 1.0L, FRuleZoom = 1.0L;
 
-  bool FSelection = false;
-  QColor FSelectionColor1{255, 255, 255}, FSelectionColor2{255, 0, 0};
-  TSelectionBounds FSel;
-  int FPhase = 0;
-  std::array<QBrush, 8> FPatterns;  // empty until first drawn
-  TDragKind FDrag = TDragKind::None;
-  QPoint FDragStart, FGrab, FAnchor;
-  std::unique_ptr<QTimer> FAnimationTimer, FAutoScrollTimer;
+  TSelectionTool* FSelectionTool = nullptr;  // owned through Qt's parent
 };
 
 }  // namespace pg

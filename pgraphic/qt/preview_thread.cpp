@@ -4,15 +4,24 @@
 #include <filesystem>
 #include <vector>
 
+#include "pgraphic/formats/registry.h"
 #include "pgraphic/optimized_palette.h"
 #include "pgraphic/qt/display_copy.h"
-#include "pgraphic/qt/worker_handover.h"
 
 namespace pg {
 
 namespace {
 
 constexpr std::uint64_t ProgressInterval = 100;  // ms
+
+// Whether reading FileName is safe: a regular file with content.
+bool ReadableFile(const std::string& FileName) {
+  std::error_code Error;
+  const auto Status = std::filesystem::status(FileName, Error);
+  if (Error || !std::filesystem::is_regular_file(Status)) return false;
+  const auto Size = std::filesystem::file_size(FileName, Error);
+  return !Error && Size > 0;
+}
 
 }  // namespace
 
@@ -26,37 +35,31 @@ QSize PreviewFitSize(QSize Image, QSize Max) {
   return {Max.width(), static_cast<int>(std::clamp<std::int64_t>(MW * H / W, 1, H))};
 }
 
-TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread() : FNoWork(true) {}
+TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread() : TBackgroundProducer(true) {}
 
 TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread(TPreviewJob Job, TTarget Target)
-    : FNoWork(false), FJob(std::move(Job)), FTarget(std::move(Target)) {}
+    : TBackgroundProducer(false), FJob(std::move(Job)) {
+  SetTarget(std::move(Target), true);
+}
 
 TCreateOpenSaveDialogPaintPGThread::~TCreateOpenSaveDialogPaintPGThread() {
   Terminate();
   WaitFor();
 }
 
-void TCreateOpenSaveDialogPaintPGThread::Resume() {
-  if (FNoWork || FStarted) return;
-  FStarted = true;
-  FThread = std::thread([this] { Execute(); });
-}
-
-void TCreateOpenSaveDialogPaintPGThread::WaitFor() {
-  if (FThread.joinable()) FThread.join();
-}
-
-std::uint64_t TCreateOpenSaveDialogPaintPGThread::Now() const { return FTick ? FTick() : SteadyMilliseconds(); }
-
 void TCreateOpenSaveDialogPaintPGThread::Execute() {
-  if (FNoWork) return;
-  FStage = 1;
-  FLastPercentage = 0;
-  FLastPercentageDiv16 = 0;
-  FLastTick = Now();
+  if (NoWork()) return;
+  BeginProduction();
   try {
-    std::error_code Error;
-    if (!std::filesystem::exists(FJob.FileName, Error)) return;
+    const bool Readable = ReadableFile(FJob.FileName);
+    if (FOnInfo) {
+      TPGImageInfo Info;
+      const bool Valid = Readable && GetFileImageInfo(FJob.FileName, 0, Info);
+      Post([OnInfo = FOnInfo, Valid, Info] { OnInfo(Valid, Info); });
+      if (!Valid) return;
+      if (FJob.ImageSize.isEmpty()) FJob.ImageSize = QSize(Info.Width, Info.Height);
+    }
+    if (!Readable || FJob.MaxSize.isEmpty()) return;
     std::unique_ptr<TPixelGraphic> Image = NewImage();
     Image->SetReadWarningAction(pgwaIgnore);
     Image->SetFastDecode(true);
@@ -64,13 +67,13 @@ void TCreateOpenSaveDialogPaintPGThread::Execute() {
     if (FJob.ReducedDecode && !Needed.isEmpty()) Image->SetDecodeSizeHint(Needed.width(), Needed.height());
     Image->LoadFromFile(FJob.FileName);
     if (Terminated() || Image->GetEmpty()) return;
-    ++FStage;
+    NextStage();
     // The fit makes a true-colour image; which palette suits the screen depends on the file.
     const bool PaletteFile = Image->GetBitCountNum() < 3;
     const std::vector<TRGB> FilePalette(Image->GetPaletteData(), Image->GetPaletteData() + Image->PaletteCount());
     Fit(Image);
     if (!Terminated()) ConvertToDisplayDepth(Image, PaletteFile, FilePalette);
-    if (!Terminated()) HandOver(std::move(Image));
+    HandOver(std::move(Image));
   } catch (...) {
     // A file that cannot be read or converted leaves the preview empty; the image goes.
   }
@@ -91,7 +94,7 @@ void TCreateOpenSaveDialogPaintPGThread::Fit(std::unique_ptr<TPixelGraphic>& Ima
   Fitted->SetFormat(Target.width(), Target.height(), 3);
   Fitted->StretchFrom(*Image);
   Image = std::move(Fitted);
-  ++FStage;
+  NextStage();
 }
 
 void TCreateOpenSaveDialogPaintPGThread::ConvertToDisplayDepth(std::unique_ptr<TPixelGraphic>& Image, bool PaletteFile,
@@ -119,39 +122,24 @@ void TCreateOpenSaveDialogPaintPGThread::ConvertToDisplayDepth(std::unique_ptr<T
   if (Terminated()) return;
   Copy->StretchFrom(*Image);
   Image = std::move(Copy);
-  ++FStage;
+  NextStage();
 }
 
 std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::NewImage() {
   auto Image = std::make_unique<TPixelGraphic>();
   Image->SetStretchMode(FJob.StretchMode);
-  Image->SetOnProgress([this](TObject* Sender, int Step, int Max, bool& Abort) { Progress(Sender, Step, Max, Abort); });
+  Image->SetOnProgress(ProgressHandler());
   return Image;
-}
-
-void TCreateOpenSaveDialogPaintPGThread::HandOver(std::unique_ptr<TPixelGraphic> Image) {
-  // The image outlives this object; its handler must not call back into it.
-  Image->SetOnProgress(nullptr);
-  PostImage(FTarget.Context, FTerminated, FTarget.OnReady, std::move(Image));
 }
 
 void TCreateOpenSaveDialogPaintPGThread::Progress(TObject* /*Sender*/, int Step, int Max, bool& Abort) {
   Abort = Terminated();
   if (Max <= 0) return;
   const int Percentage = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Step} * 100 / Max, 0, 100));
-  if (Percentage == FLastPercentage) return;
+  if (Percentage == LastPercentage()) return;
   const std::uint64_t Tick = Now();
-  if (Tick / ProgressInterval == FLastTick / ProgressInterval && Percentage / 16 == FLastPercentageDiv16) return;
-  FLastPercentage = Percentage;
-  FLastPercentageDiv16 = Percentage / 16;
-  FLastTick = Tick;
-  if (FTarget.Context && FTarget.OnProgress)
-    QMetaObject::invokeMethod(
-        FTarget.Context,
-        [Terminated = FTerminated, OnProgress = FTarget.OnProgress, Stage = FStage, Percentage] {
-          if (!Terminated->load()) OnProgress(Stage, Percentage);
-        },
-        Qt::QueuedConnection);
+  if (Tick / ProgressInterval == LastTick() / ProgressInterval && Percentage / 16 == LastPercentage() / 16) return;
+  Report(Percentage, Tick);
 }
 
 }  // namespace pg

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -34,24 +35,8 @@ QRect PrintRect(int Width, int Height, int PageWidth, int PageHeight, long doubl
   return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1));
 }
 
-namespace {
-
-// Puts the printer's orientation back however printing ends.
-class TOrientationRestore {
-public:
-  explicit TOrientationRestore(QPrinter& Printer) : FPrinter(Printer), FOrientation(Printer.pageLayout().orientation()) {}
-  ~TOrientationRestore() { FPrinter.setPageOrientation(FOrientation); }
-  TOrientationRestore(const TOrientationRestore&) = delete;
-  TOrientationRestore& operator=(const TOrientationRestore&) = delete;
-
-private:
-  QPrinter& FPrinter;
-  QPageLayout::Orientation FOrientation;
-};
-
-}  // namespace
-
-void Print(TPixelGraphic& Graphic, QPrinter& Printer, bool ShowDialog, bool AutoOrientation, QWidget* Owner) {
+void Print(TPixelGraphic& Graphic, QPrinter& Printer, bool ShowDialog, bool AutoOrientation, QWidget* Owner,
+           const QString& Title) {
   const int Width = Graphic.GetWidth(), Height = Graphic.GetHeight();
   if (Width <= 0 || Height <= 0) return;
   if (ShowDialog) {
@@ -59,15 +44,19 @@ void Print(TPixelGraphic& Graphic, QPrinter& Printer, bool ShowDialog, bool Auto
     if (Dialog.exec() != QDialog::Accepted) return;
   }
 
-  const TOrientationRestore Restore(Printer);
+  // The printer's orientation comes back however printing ends.
+  const auto Restore = qScopeGuard([&Printer, Was = Printer.pageLayout().orientation()] {
+    Printer.setPageOrientation(Was);
+  });
   if (AutoOrientation && Width != Height)
     Printer.setPageOrientation(Width > Height ? QPageLayout::Landscape : QPageLayout::Portrait);
   const long long Colors = 1LL << Graphic.GetBitCount();
-  Printer.setDocName(QStringLiteral("%1 Graphic %2x%3x%4")
-                         .arg(QGuiApplication::applicationDisplayName())
-                         .arg(Width)
-                         .arg(Height)
-                         .arg(Colors));
+  Printer.setDocName(!Title.isEmpty() ? Title
+                                      : QStringLiteral("%1 Graphic %2x%3x%4")
+                                            .arg(QGuiApplication::applicationDisplayName())
+                                            .arg(Width)
+                                            .arg(Height)
+                                            .arg(Colors));
 
   QPainter Painter;
   if (!Painter.begin(&Printer)) throw EPixelGraphic("Printing failed: the printer did not start the document");

@@ -2,8 +2,8 @@
 // The selection and mouse rules of the image viewer as pure functions: the
 // eight handle areas and their hit test, the drag rules of the mouse-down and mouse-move
 // handlers, the frame pattern and the invalidation bands, the cursor rule of the picture
-// box and the auto-scroll step. TPGImage keeps the state (drag kind, start, grab offset,
-// anchor, phase, timers) and asks these what to do.
+// box and the auto-scroll step. The viewer's selection tool (selection_tool.h) keeps the
+// state (drag kind, start, grab offset, anchor, phase, timers) and asks these what to do.
 //
 // Rectangles here are TPGRect, with an exclusive right and bottom edge as the selection's
 // arithmetic uses them; ToQRect converts to a QRect covering the same pixels (QRect's

@@ -18,13 +18,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "app/gui/jpeg_preview_form.h"
+#include "app/gui/options/frame_page.h"
 #include "app/gui/options_form.h"
 #include "app/settings/settings_store.h"
 #include "pgraphic/pixel_graphic.h"
@@ -56,19 +59,63 @@ std::unique_ptr<pg::TPixelGraphic> DetailedImage(int Width, int Height, int BitC
   return G;
 }
 
+// The dialog's control named Name; the test fails at once when there is none.
+template <typename T>
+T* Find(TKVOptionsForm& Form, const char* Name) {
+  T* Control = Form.findChild<T*>(QLatin1String(Name));
+  if (!Control) qFatal("no control %s", Name);
+  return Control;
+}
+
+QLineEdit* Edit(TKVOptionsForm& Form, const QString& Name) { return Form.findChild<QLineEdit*>(Name); }
+QTabWidget* PageControl(TKVOptionsForm& Form) { return Find<QTabWidget>(Form, "OptionsPageControl"); }
+QPushButton* OKButton(TKVOptionsForm& Form) { return Find<QPushButton>(Form, "OKButton"); }
+
+// Clicks the JPEG test button and waits until the test has shown its result or its
+// failure.
+void ClickTestAndWait(TKVOptionsForm& Form) {
+  QSignalSpy Finished(&Form, &TKVOptionsForm::JPEGTestFinished);
+  QTest::mouseClick(Find<QPushButton>(Form, "JPEGPrevButton"), Qt::LeftButton);
+  QVERIFY(Finished.wait(60000));
+}
+
+// Holds the JPEG test's worker until released, counting the workers that came.
+class TWorkerGate {
+public:
+  TWorkerGate() : FOpen(FRelease.get_future().share()) {}
+  ~TWorkerGate() { Release(); }
+  TWorkerGate(const TWorkerGate&) = delete;
+  TWorkerGate& operator=(const TWorkerGate&) = delete;
+  TKVOptionsForm::TWorkerGate Hook() {
+    return [this] {
+      ++FArrived;
+      FOpen.wait();
+    };
+  }
+  int Arrived() const { return FArrived; }
+  void Release() {
+    if (!FReleased.exchange(true)) FRelease.set_value();
+  }
+
+private:
+  std::promise<void> FRelease;
+  std::shared_future<void> FOpen;
+  std::atomic<int> FArrived{0};
+  std::atomic<bool> FReleased{false};
+};
+
 // Caption of a named control: the tab text of a page, the title of the form, the text
 // of a button or label.
 QString CaptionOf(TKVOptionsForm& Form, const QString& Name) {
   if (Name == Form.objectName()) return Form.windowTitle();
   auto* W = Form.findChild<QWidget*>(Name);
   if (!W) return QStringLiteral("<missing>");
-  if (const int Tab = Form.OptionsPageControl->indexOf(W); Tab >= 0) return Form.OptionsPageControl->tabText(Tab);
+  if (const int Tab = PageControl(Form)->indexOf(W); Tab >= 0) return PageControl(Form)->tabText(Tab);
   if (auto* B = qobject_cast<QAbstractButton*>(W)) return B->text();
   if (auto* L = qobject_cast<QLabel*>(W)) return L->text();
   return QStringLiteral("<no caption>");
 }
 
-QLineEdit* Edit(TKVOptionsForm& Form, const QString& Name) { return Form.findChild<QLineEdit*>(Name); }
 
 // The number in a label such as "File-size: 12.345 KB.".
 double NumberIn(const QString& Text) {
@@ -105,10 +152,10 @@ void CaptureInto(TKVOptionsForm& Form, TShown& Shown, const QString& ScreenshotN
     Shown.Write = Preview.WTimeLabel->text();
     Shown.Read = Preview.RTimeLabel->text();
     Shown.Size = Preview.FSizeLabel->text();
-    Shown.Action = Form.JPEGPrevActionLabel->text();
+    Shown.Action = Find<QLabel>(Form, "JPEGPrevActionLabel")->text();
     const pg::TPixelGraphic* G = Preview.JPEGPrevPGImage->PixelGraphicNoWait();
     Shown.ImageSize = G ? QSize(G->GetWidth(), G->GetHeight()) : QSize();
-    Shown.FileName = Preview.JPEGPrevPGImage->GetFileName();
+    Shown.FileName = Preview.GetFileName();
     Shown.FileExists = QFile::exists(QString::fromStdString(Shown.FileName));
     Shown.Library = kvtest::CopyOf(kvtest::LibrarySettings());
   });
@@ -309,8 +356,8 @@ private slots:
                                   "SearchPalTabSheet", "JPEGTabSheet", "PNGTabSheet", "PXMTabSheet",
                                   "TIFFTabSheet", "SaveTabSheet", "PhotoTabSheet"};
     QStringList Pages;
-    for (int i = 0; i < FForm->OptionsPageControl->count(); ++i)
-      Pages << FForm->OptionsPageControl->widget(i)->objectName();
+    for (int i = 0; i < PageControl(*FForm)->count(); ++i)
+      Pages << PageControl(*FForm)->widget(i)->objectName();
     QCOMPARE(Pages, Expected);
   }
 
@@ -424,8 +471,8 @@ private slots:
   // The resolution fractions' slashes keep their caption too.
   void slashLabels() {
     FForm->ApplyLanguage(LanguageGerman);
-    QCOMPARE(FForm->TIFFResHorizSlashLabel->text(), QStringLiteral("/"));
-    QCOMPARE(FForm->TIFFResVertSlashLabel->text(), QStringLiteral("/"));
+    QCOMPARE(Find<QLabel>(*FForm, "TIFFResHorizSlashLabel")->text(), QStringLiteral("/"));
+    QCOMPARE(Find<QLabel>(*FForm, "TIFFResVertSlashLabel")->text(), QStringLiteral("/"));
   }
 
   // ---- language buttons ----------------------------------------------------------------
@@ -462,7 +509,7 @@ private slots:
     QCOMPARE(FSettings.Language, StoredLanguage);
 
     QSignalSpy Finished(FForm.get(), &QDialog::finished);
-    QTest::mouseClick(Confirm ? FForm->OKButton : FForm->CancelButton, Qt::LeftButton);
+    QTest::mouseClick(Confirm ? OKButton(*FForm) : Find<QPushButton>(*FForm, "CancelButton"), Qt::LeftButton);
     QCOMPARE(Finished.count(), 1);
     if (FForm->result() == QDialog::Accepted) FForm->TransferOut(FSettings);
     QCOMPARE(FForm->result(), Confirm ? int(QDialog::Accepted) : int(QDialog::Rejected));
@@ -472,21 +519,21 @@ private slots:
   void transferInCaptionsInStoredLanguage() {
     FSettings.Language = LanguageGerman;
     FForm->TransferIn(FSettings);
-    QVERIFY(FForm->OptionsDeutschRB->isChecked());
-    QCOMPARE(FForm->CancelButton->text(), QStringLiteral("Abbruch"));
+    QVERIFY(Find<QRadioButton>(*FForm, "OptionsDeutschRB")->isChecked());
+    QCOMPARE(Find<QPushButton>(*FForm, "CancelButton")->text(), QStringLiteral("Abbruch"));
     FSettings.Language = 12;
     FForm->TransferIn(FSettings);
-    QVERIFY(FForm->OptionsEnglishRB->isChecked());
-    QCOMPARE(FForm->CancelButton->text(), QStringLiteral("Cancel"));
+    QVERIFY(Find<QRadioButton>(*FForm, "OptionsEnglishRB")->isChecked());
+    QCOMPARE(Find<QPushButton>(*FForm, "CancelButton")->text(), QStringLiteral("Cancel"));
   }
 
   void showStartsOnLanguagePage() {
     FForm->hide();
-    FForm->OptionsPageControl->setCurrentWidget(FForm->TIFFTabSheet);
+    PageControl(*FForm)->setCurrentWidget(Find<QWidget>(*FForm, "TIFFTabSheet"));
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-    QCOMPARE(FForm->OptionsPageControl->currentWidget(), FForm->LangTabSheet);
-    QVERIFY(FForm->OKButton->isDefault());
+    QCOMPARE(PageControl(*FForm)->currentWidget(), Find<QWidget>(*FForm, "LangTabSheet"));
+    QVERIFY(OKButton(*FForm)->isDefault());
   }
 
   // ---- checks while typing ---------------------------------------------------------------
@@ -523,8 +570,9 @@ private slots:
     QTest::newRow("palette 257") << "OptPalSizeEdit" << "257" << false << true << false;
     QTest::newRow("memory 0") << "MemEdit" << "0" << false << true << true;
     QTest::newRow("memory 1") << "MemEdit" << "1" << true << true << true;
-    QTest::newRow("memory 1024") << "MemEdit" << "1024" << true << true << true;
-    QTest::newRow("memory 1025") << "MemEdit" << "1025" << false << true << true;
+    QTest::newRow("memory 6144, a quarter of 24 GiB") << "MemEdit" << "6144" << true << true << true;
+    QTest::newRow("memory 1 TiB") << "MemEdit" << "1048576" << true << true << true;
+    QTest::newRow("memory beyond 1 TiB") << "MemEdit" << "1048577" << false << true << true;
     QTest::newRow("memory 12x") << "MemEdit" << "12x" << false << false << false;
     QTest::newRow("gamma 10") << "ScreenGammaEdit" << "10" << true << true << true;
     QTest::newRow("gamma 10.5") << "ScreenGammaEdit" << "10.5" << false << true << true;
@@ -555,23 +603,23 @@ private slots:
     QTest::keyClick(E, Qt::Key_Delete);
     QTest::keyClicks(E, Text);
     QCOMPARE(E->text(), Text);
-    QCOMPARE(FForm->OKButton->isEnabled(), OK);
-    QCOMPARE(FForm->JPEGPrevButton->isEnabled(), Test);
-    QCOMPARE(!FForm->OptPalIncludeSysColCB->isHidden(), SysColors);
+    QCOMPARE(OKButton(*FForm)->isEnabled(), OK);
+    QCOMPARE(Find<QPushButton>(*FForm, "JPEGPrevButton")->isEnabled(), Test);
+    QCOMPARE(!Find<QCheckBox>(*FForm, "OptPalIncludeSysColCB")->isHidden(), SysColors);
   }
 
   // Typing a valid value after an invalid one enables OK again.
   void validationRecovers() {
-    FForm->FrameEdit->setText(QStringLiteral("0"));
-    QVERIFY(!FForm->OKButton->isEnabled());
-    FForm->FrameEdit->setText(QStringLiteral("2"));
-    QVERIFY(FForm->OKButton->isEnabled());
-    FForm->JPEGWQualityEdit->setText(QStringLiteral("abc"));
-    QVERIFY(FForm->OptPalIncludeSysColCB->isHidden());
-    FForm->JPEGWQualityEdit->setText(QStringLiteral("75"));
-    QVERIFY(!FForm->OptPalIncludeSysColCB->isHidden());
-    QVERIFY(FForm->JPEGPrevButton->isEnabled());
-    QVERIFY(FForm->OKButton->isEnabled());
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("0"));
+    QVERIFY(!OKButton(*FForm)->isEnabled());
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("2"));
+    QVERIFY(OKButton(*FForm)->isEnabled());
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("abc"));
+    QVERIFY(Find<QCheckBox>(*FForm, "OptPalIncludeSysColCB")->isHidden());
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("75"));
+    QVERIFY(!Find<QCheckBox>(*FForm, "OptPalIncludeSysColCB")->isHidden());
+    QVERIFY(Find<QPushButton>(*FForm, "JPEGPrevButton")->isEnabled());
+    QVERIFY(OKButton(*FForm)->isEnabled());
   }
 
   // Without an image to test the test button stays off whatever the quality.
@@ -590,13 +638,16 @@ private slots:
     TKVOptionsForm Form(nullptr, Result);
     Form.TransferIn(FSettings);
     for (const char* Quality : {"0", "80", "100"}) {
-      Form.JPEGWQualityEdit->setText(QString::fromLatin1(Quality));
-      QCOMPARE(Form.JPEGPrevButton->isEnabled(), Enabled);
-      QVERIFY(Form.OKButton->isEnabled());
+      Find<QLineEdit>(Form, "JPEGWQualityEdit")->setText(QString::fromLatin1(Quality));
+      QCOMPARE(Find<QPushButton>(Form, "JPEGPrevButton")->isEnabled(), Enabled);
+      QVERIFY(OKButton(Form)->isEnabled());
     }
     bool Shown = false;
     Form.SetShowPreview([&Shown](TKVJPEGPreviewForm&) { Shown = true; });
-    Form.JPEGPrevButtonClick();  // as if clicked anyway: nothing happens
+    QSignalSpy Finished(&Form, &TKVOptionsForm::JPEGTestFinished);
+    Form.JPEGPrevButtonClick();  // as if clicked anyway: without an image nothing starts
+    QCOMPARE(Form.JPEGTestRunning(), Enabled);
+    if (Enabled) QVERIFY(Finished.wait(60000));
     QCOMPARE(Shown, Enabled);
   }
 
@@ -695,7 +746,7 @@ private slots:
     }
     const auto LibraryIn = kvtest::CopyOf(kvtest::LibrarySettings());
     FForm->TransferIn(In);
-    QVERIFY(FForm->OKButton->isEnabled());
+    QVERIFY(OKButton(*FForm)->isEnabled());
 
     // Everything the dialog edits set to other values: transfer out must restore them all.
     TKVSettings Out;
@@ -733,18 +784,18 @@ private slots:
     FSettings.BorderColor = pg::RGBColor(255, 128, 0);
     pg::TIFFWriteYResolutionDenominator = 4;
     FForm->TransferIn(FSettings);
-    QCOMPARE(FForm->MemEdit->text(), QStringLiteral("64"));
-    QCOMPARE(FForm->FrameEdit->text(), QStringLiteral("35"));
-    QCOMPARE(FForm->ScreenGammaEdit->text(), QStringLiteral("1.8"));
-    QCOMPARE(FForm->JPEGWQualityEdit->text(), QStringLiteral("80"));
-    QCOMPARE(FForm->OptPalSizeEdit->text(), QStringLiteral("252"));
-    QCOMPARE(FForm->TIFFResVertDEdit->text(), QStringLiteral("4"));
-    QCOMPARE(FForm->FrameShape->GetBrushColor(), QColor(255, 128, 0));
+    QCOMPARE(Find<QLineEdit>(*FForm, "MemEdit")->text(), QStringLiteral("64"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "FrameEdit")->text(), QStringLiteral("35"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "ScreenGammaEdit")->text(), QStringLiteral("1.8"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->text(), QStringLiteral("80"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "OptPalSizeEdit")->text(), QStringLiteral("252"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "TIFFResVertDEdit")->text(), QStringLiteral("4"));
+    QCOMPARE(Find<TKVColorShape>(*FForm, "FrameShape")->GetBrushColor(), QColor(255, 128, 0));
 
-    FForm->MemEdit->setText(QStringLiteral(" 100 "));
-    FForm->JPEGWQualityEdit->setText(QStringLiteral("+5"));
-    FForm->ScreenGammaEdit->setText(QStringLiteral("2.5"));
-    FForm->TIFFResHorizNEdit->setText(QStringLiteral("72"));
+    Find<QLineEdit>(*FForm, "MemEdit")->setText(QStringLiteral(" 100 "));
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("+5"));
+    Find<QLineEdit>(*FForm, "ScreenGammaEdit")->setText(QStringLiteral("2.5"));
+    Find<QLineEdit>(*FForm, "TIFFResHorizNEdit")->setText(QStringLiteral("72"));
     FForm->TransferOut(FSettings);
     QCOMPARE(FSettings.MemWarning, 100);
     QCOMPARE(int(pg::JPEGCompQuality), 5);
@@ -772,22 +823,22 @@ private slots:
     QFETCH(double, Gamma);
     QLocale::setDefault(QLocale(Locale));
     FForm->TransferIn(FSettings);
-    QCOMPARE(FForm->ScreenGammaEdit->text(), Shown);
-    FForm->ScreenGammaEdit->setText(Typed);
-    QVERIFY(FForm->OKButton->isEnabled());
+    QCOMPARE(Find<QLineEdit>(*FForm, "ScreenGammaEdit")->text(), Shown);
+    Find<QLineEdit>(*FForm, "ScreenGammaEdit")->setText(Typed);
+    QVERIFY(OKButton(*FForm)->isEnabled());
     FForm->TransferOut(FSettings);
     QCOMPARE(double(pg::DefaultGamma), Gamma);
   }
 
   // A text that never became valid cannot reach its setting, whatever closes the dialog.
   void invalidTextsKeepSettings() {
-    FForm->MemEdit->setText(QStringLiteral("0"));
-    FForm->FrameEdit->setText(QStringLiteral("abc"));
-    FForm->JPEGWQualityEdit->setText(QStringLiteral("300"));
-    FForm->ScreenGammaEdit->setText(QStringLiteral("11"));
-    FForm->TIFFResHorizNEdit->setText(QStringLiteral("99999999999"));
-    FForm->OptPalSizeEdit->setText(QStringLiteral("-4"));
-    QVERIFY(!FForm->OKButton->isEnabled());
+    Find<QLineEdit>(*FForm, "MemEdit")->setText(QStringLiteral("0"));
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("abc"));
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("300"));
+    Find<QLineEdit>(*FForm, "ScreenGammaEdit")->setText(QStringLiteral("11"));
+    Find<QLineEdit>(*FForm, "TIFFResHorizNEdit")->setText(QStringLiteral("99999999999"));
+    Find<QLineEdit>(*FForm, "OptPalSizeEdit")->setText(QStringLiteral("-4"));
+    QVERIFY(!OKButton(*FForm)->isEnabled());
     const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
     FForm->TransferOut(FSettings);
     QCOMPARE(FSettings.MemWarning, 8);
@@ -813,7 +864,7 @@ private slots:
       if (!Confirm) return std::nullopt;
       return QColor(200, 100, 50);
     });
-    QTest::mouseClick(FForm->FrameChooseColorBtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*FForm, "FrameChooseColorBtn"), Qt::LeftButton);
     QCOMPARE(Offered, QColor(10, 20, 30));
     FForm->TransferOut(FSettings);
     QCOMPARE(FSettings.BorderColor, Confirm ? pg::RGBColor(200, 100, 50) : pg::RGBColor(10, 20, 30));
@@ -826,7 +877,7 @@ private slots:
     QColor Preset;
     bool WasVisible = false;
     QTimer::singleShot(0, FForm.get(), [this, &Preset, &WasVisible] {
-      QColorDialog* Dialog = FForm->FrameColorDialog;
+      QColorDialog* Dialog = Find<QColorDialog>(*FForm, "FrameColorDialog");
       WasVisible = Dialog->isVisible();
       Preset = Dialog->currentColor();
       Dialog->setCurrentColor(QColor(0, 255, 128));
@@ -835,7 +886,7 @@ private slots:
     FForm->FrameChooseColorBtnClick();
     QVERIFY(WasVisible);
     QCOMPARE(Preset, QColor(1, 2, 3));
-    QCOMPARE(FForm->FrameShape->GetBrushColor(), QColor(0, 255, 128));
+    QCOMPARE(Find<TKVColorShape>(*FForm, "FrameShape")->GetBrushColor(), QColor(0, 255, 128));
   }
 
   // ---- layout ------------------------------------------------------------------------------
@@ -857,7 +908,7 @@ private slots:
     QVERIFY2(FForm->width() <= 720 && FForm->height() <= 480,
              qPrintable(QStringLiteral("%1 x %2").arg(FForm->width()).arg(FForm->height())));
 
-    QTabBar* Tabs = FForm->OptionsPageControl->tabBar();
+    QTabBar* Tabs = PageControl(*FForm)->tabBar();
     for (int i = 0; i < Tabs->count(); ++i)
       QVERIFY2(Tabs->tabRect(i).width() >= Tabs->fontMetrics().horizontalAdvance(Tabs->tabText(i)) +
                                                Tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, Tabs),
@@ -868,9 +919,9 @@ private slots:
     QCoreApplication::processEvents();
     const QSize Size = FForm->size();
     const QString ShotDir = qEnvironmentVariable("KORVALA_SCREENSHOT_DIR");
-    for (int Page = 0; Page < FForm->OptionsPageControl->count(); ++Page) {
-      QWidget* Sheet = FForm->OptionsPageControl->widget(Page);
-      FForm->OptionsPageControl->setCurrentIndex(Page);
+    for (int Page = 0; Page < PageControl(*FForm)->count(); ++Page) {
+      QWidget* Sheet = PageControl(*FForm)->widget(Page);
+      PageControl(*FForm)->setCurrentIndex(Page);
       QCoreApplication::processEvents();
       QCOMPARE(FForm->size(), Size);
       for (QWidget* W : Sheet->findChildren<QWidget*>()) {
@@ -953,8 +1004,8 @@ private slots:
     pg::JPEGCompProgressive = !Progressive;
     Form.TransferIn(FSettings);
     const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
-    Form.JPEGWQualityEdit->setText(Quality);
-    Form.JPEGWProgressiveCB->setChecked(Progressive);
+    Find<QLineEdit>(Form, "JPEGWQualityEdit")->setText(Quality);
+    Find<QCheckBox>(Form, "JPEGWProgressiveCB")->setChecked(Progressive);
     Form.findChild<QRadioButton*>(WriteMethod)->setChecked(true);
     Form.findChild<QRadioButton*>(ReadMethod)->setChecked(true);
     TShown Shown;
@@ -962,7 +1013,7 @@ private slots:
     QString Error;
     Form.SetShowError([&Error](const QString& Message) { Error = Message; });
 
-    Form.JPEGPrevButton->click();
+    ClickTestAndWait(Form);
     QCOMPARE(Error, QString());
     QVERIFY(Shown.Shown);
     QCOMPARE(Shown.Title, QStringLiteral("Test of JPEG-settings"));
@@ -993,10 +1044,10 @@ private slots:
 
   void lowerQualitySmallerFile() {
     auto SizeAt = [this](const char* Quality) {
-      FForm->JPEGWQualityEdit->setText(QString::fromLatin1(Quality));
+      Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QString::fromLatin1(Quality));
       TShown Shown;
       CaptureInto(*FForm, Shown);
-      QTest::mouseClick(FForm->JPEGPrevButton, Qt::LeftButton);
+      ClickTestAndWait(*FForm);
       return Shown.Shown ? NumberIn(Shown.Size) : -1.0;
     };
     FImage->Assign(DetailedImage(200, 150).get());
@@ -1012,7 +1063,7 @@ private slots:
     FForm->TransferIn(FSettings);
     TShown Shown;
     CaptureInto(*FForm, Shown, "jpeg_preview_german");
-    QTest::mouseClick(FForm->JPEGPrevButton, Qt::LeftButton);
+    ClickTestAndWait(*FForm);
     QVERIFY(Shown.Shown);
     QCOMPARE(Shown.Title, QStringLiteral("Test der JPEG-Einstellungen"));
     QVERIFY2(QRegularExpression("^Schreiben: \\d+(\\.\\d+)? Sek\\.$").match(Shown.Write).hasMatch(),
@@ -1024,19 +1075,19 @@ private slots:
 
   // While the test runs the action label tells what happens, painted at once.
   void actionLabelDuringTest() {
-    FForm->OptionsPageControl->setCurrentWidget(FForm->JPEGTabSheet);
+    PageControl(*FForm)->setCurrentWidget(Find<QWidget>(*FForm, "JPEGTabSheet"));
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     TPaintLog Painted;
-    FForm->JPEGPrevActionLabel->installEventFilter(&Painted);
+    Find<QLabel>(*FForm, "JPEGPrevActionLabel")->installEventFilter(&Painted);
     TShown Shown;
     CaptureInto(*FForm, Shown);
-    QTest::mouseClick(FForm->JPEGPrevButton, Qt::LeftButton);
+    ClickTestAndWait(*FForm);
     QVERIFY(Shown.Shown);
     const qsizetype Writing = Painted.Texts.indexOf(QStringLiteral("Writing test-file!"));
     const qsizetype Reading = Painted.Texts.indexOf(QStringLiteral("Reading test-file!"));
     QVERIFY2(Writing >= 0 && Reading > Writing, qPrintable(Painted.Texts.join(" | ")));
     QCOMPARE(Shown.Action, QString());
-    QCOMPARE(FForm->JPEGPrevActionLabel->text(), QString());
+    QCOMPARE(Find<QLabel>(*FForm, "JPEGPrevActionLabel")->text(), QString());
   }
 
   // A failure is reported after the file is removed and the settings are restored; no
@@ -1057,8 +1108,8 @@ private slots:
     const auto Wide = DetailedImage(70000, 1);
     TKVOptionsForm Form(nullptr, Wide.get());
     Form.TransferIn(FSettings);
-    Form.JPEGWQualityEdit->setText(QStringLiteral("12"));
-    Form.JPEGWFloatRB->setChecked(true);
+    Find<QLineEdit>(Form, "JPEGWQualityEdit")->setText(QStringLiteral("12"));
+    Find<QRadioButton>(Form, "JPEGWFloatRB")->setChecked(true);
     pg::JPEGCompMethod = 0;
     const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
     TShown Shown;
@@ -1072,13 +1123,97 @@ private slots:
       FilesAtError = TestFilesIn(Folder.path());
     });
 
-    Form.JPEGPrevButton->click();
+    ClickTestAndWait(Form);
     QVERIFY2(Error.startsWith(Message), qPrintable(Error));
     QVERIFY(!Shown.Shown);
     QVERIFY(LibraryAtError == LibraryBefore);
     QCOMPARE(FilesAtError, QStringList());
-    QCOMPARE(Form.JPEGPrevActionLabel->text(), QString());
+    QCOMPARE(Find<QLabel>(Form, "JPEGPrevActionLabel")->text(), QString());
     QVERIFY(Form.findChildren<TKVJPEGPreviewForm*>().isEmpty());
+  }
+  // While the test runs the dialog stays usable and shows that it is busy; a second
+  // click starts nothing; the one result is shown when the worker is done.
+  void jpegTestWhileRunning() {
+    const QTemporaryDir Folder;
+    const TTempFolder InFolder(Folder.path());
+    TWorkerGate Gate;
+    FForm->SetJPEGTestGate(Gate.Hook());
+    TShown Shown;
+    int Previews = 0;
+    CaptureInto(*FForm, Shown);
+    FForm->SetShowPreview([&Previews](TKVJPEGPreviewForm&) { ++Previews; });
+    QSignalSpy Finished(FForm.get(), &TKVOptionsForm::JPEGTestFinished);
+    const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("30"));
+
+    FForm->JPEGPrevButtonClick();
+    QTRY_COMPARE(Gate.Arrived(), 1);
+    QVERIFY(FForm->JPEGTestRunning());
+    QCOMPARE(FForm->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(Find<QLabel>(*FForm, "JPEGPrevActionLabel")->text(), QStringLiteral("Writing test-file!"));
+    FForm->JPEGPrevButtonClick();
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("0"));
+    QVERIFY(!OKButton(*FForm)->isEnabled());
+    Find<QLineEdit>(*FForm, "FrameEdit")->setText(QStringLiteral("20"));
+    QVERIFY(OKButton(*FForm)->isEnabled());
+
+    Gate.Release();
+    QVERIFY(Finished.wait(60000));
+    QCOMPARE(Previews, 1);
+    QCOMPARE(Gate.Arrived(), 1);
+    QVERIFY(!FForm->JPEGTestRunning());
+    QCOMPARE(FForm->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(kvtest::CopyOf(kvtest::LibrarySettings()) == LibraryBefore);
+    QCOMPARE(TestFilesIn(Folder.path()), QStringList());
+  }
+
+  // Closing or destroying the dialog while the test runs waits for the worker and drops
+  // its result: no preview, no error, the settings and the temporary folder as before.
+  void jpegTestAbandoned_data() {
+    QTest::addColumn<bool>("Destroy");
+    QTest::newRow("dialog closed") << false;
+    QTest::newRow("dialog destroyed") << true;
+  }
+  void jpegTestAbandoned() {
+    QFETCH(bool, Destroy);
+    const QTemporaryDir Folder;
+    const TTempFolder InFolder(Folder.path());
+    TWorkerGate Gate;
+    FForm->SetJPEGTestGate(Gate.Hook());
+    bool Reported = false;
+    FForm->SetShowPreview([&Reported](TKVJPEGPreviewForm&) { Reported = true; });
+    FForm->SetShowError([&Reported](const QString&) { Reported = true; });
+    QSignalSpy Finished(FForm.get(), &TKVOptionsForm::JPEGTestFinished);
+    const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
+    Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("30"));
+    FForm->JPEGPrevButtonClick();
+    QTRY_COMPARE(Gate.Arrived(), 1);
+    QVERIFY(kvtest::CopyOf(kvtest::LibrarySettings()) != LibraryBefore);
+
+    Gate.Release();
+    if (Destroy) {
+      FForm.reset();
+    } else {
+      FForm->reject();
+      QVERIFY(!FForm->JPEGTestRunning());
+      QCOMPARE(Find<QLabel>(*FForm, "JPEGPrevActionLabel")->text(), QString());
+    }
+    QVERIFY(kvtest::CopyOf(kvtest::LibrarySettings()) == LibraryBefore);
+    QCOMPARE(TestFilesIn(Folder.path()), QStringList());
+    QVERIFY(!Reported);
+    QCOMPARE(Finished.count(), 0);
+  }
+
+  // A new program language recaptions the dialog in the language chosen in it.
+  void languageChangeRecaptions() {
+    FForm->ApplyLanguage(LanguageGerman);
+    auto* Cancel = Find<QPushButton>(*FForm, "CancelButton");
+    Cancel->setText(QStringLiteral("stale"));
+    PageControl(*FForm)->setTabText(0, QStringLiteral("stale"));
+    QEvent Change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(FForm.get(), &Change);
+    QCOMPARE(Cancel->text(), QStringLiteral("Abbruch"));
+    QCOMPARE(PageControl(*FForm)->tabText(0), QStringLiteral("Sprache/Language"));
   }
 };
 

@@ -3,13 +3,17 @@
 // placement, layout), the save dialog's extension, and the options warning.
 
 #include <QtTest>
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -186,6 +190,7 @@ private slots:
     QVERIFY(Text.open(QIODevice::WriteOnly));
     Text.write("not an image at all\n");
     QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("folder.png")));
+    QCOMPARE(mkfifo(QFile::encodeName(FDir.filePath(QStringLiteral("pipe.png"))).constData(), 0600), 0);
   }
 
   // --- filter lists ----------------------------------------------------------------
@@ -421,6 +426,25 @@ private slots:
     Idle.WaitFor();
   }
 
+  // --- the file list ------------------------------------------------------------------
+
+  // The list names files' types from their names alone: looking into each file would
+  // hang on files that never answer a read.
+  void typesFromTheNameAlone() {
+    const QString Unnamed = FDir.filePath(QStringLiteral("png-without-extension"));
+    QVERIFY(QFile::exists(Unnamed) || QFile::copy(FSmall, Unnamed));
+    TPGOpenDialog D;
+    const auto Dialog = D.CreateDialog(nullptr);
+    const QAbstractFileIconProvider* Icons = Dialog->iconProvider();
+    QVERIFY(Icons);
+    const QMimeDatabase Types;
+    QCOMPARE(Icons->type(QFileInfo(FSmall)), Types.mimeTypeForName(QStringLiteral("image/png")).comment());
+    QCOMPARE(Icons->type(QFileInfo(Unnamed)),
+             Types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment());
+    QVERIFY(!Icons->icon(QFileInfo(Unnamed)).isNull());
+    QVERIFY(!Icons->icon(QFileInfo(FDir.filePath(QStringLiteral("folder.png")))).isNull());
+  }
+
   // --- the panel ----------------------------------------------------------------------
 
   void previewAndInformation() {
@@ -480,29 +504,50 @@ private slots:
              Area->palette().color(QPalette::Light).rgb() & 0xFFFFFFu);
   }
 
+  // Nothing is shown for a folder, a file of no known format, or a file whose reading
+  // may never end: a pipe, a pseudo-file of /proc (reading kmsg waits for the next
+  // kernel message). Neither the dialog's own listing of such a folder nor the preview
+  // may block the window; the test ends only if nothing did.
   void nothingToShow_data() {
-    QTest::addColumn<QString>("Name");
-    QTest::newRow("folder") << "folder.png";
-    QTest::newRow("unknown format") << "notes.png";
+    QTest::addColumn<QString>("Name");  // in the test folder, or absolute
+    QTest::addColumn<bool>("Listed");   // the file list shows it
+    QTest::newRow("folder") << "folder.png" << true;
+    QTest::newRow("unknown format") << "notes.png" << true;
+    QTest::newRow("pipe") << "pipe.png" << false;
+    QTest::newRow("/proc pseudo-file") << "/proc/kmsg" << true;
   }
 
   void nothingToShow() {
     QFETCH(QString, Name);
+    QFETCH(bool, Listed);
+    const QString Path = QDir(FDir.path()).absoluteFilePath(Name);
+    if (!QFileInfo::exists(Path)) QSKIP("not on this system");
     TPGOpenDialog D;
     D.SetInitialDir(FDir.path().toStdString());
+    D.SetFilterIndex(16);  // all files
     const auto Dialog = D.CreateDialog(nullptr);
     Dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
     TPGFileDialogPanel* Panel = PanelOf(*Dialog);
     QSignalSpy Started(Panel, &TPGFileDialogPanel::PreviewStarted);
+    QSignalSpy InfoRead(Panel, &TPGFileDialogPanel::InfoRead);
     QSignalSpy Ready(Panel, &TPGFileDialogPanel::PreviewReady);
     // What a previous selection showed goes at once.
     SelectInList(*Dialog, FSmall);
     QTRY_COMPARE_WITH_TIMEOUT(Ready.size(), 1, ReadyTimeoutMs);
-    SelectInList(*Dialog, FDir.filePath(Name));
+    const QString Folder = QFileInfo(Path).absolutePath();
+    if (Folder != QFileInfo(FSmall).absolutePath()) {
+      // The whole folder listed, each entry described to the window.
+      QSignalSpy Loaded(ModelOf(*Dialog), &QFileSystemModel::directoryLoaded);
+      Dialog->setDirectory(Folder);
+      QTRY_VERIFY_WITH_TIMEOUT(Loaded.contains(QVariantList{Folder}), ReadyTimeoutMs);
+    }
+    if (Listed) SelectInList(*Dialog, Path);
+    else emit Dialog->currentChanged(Path);  // as the dialog reports a name typed in full
     QVERIFY(!Panel->PreviewImage());
     QVERIFY(Panel->ShownInfoLines().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(Started.size(), 2, ReadyTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(InfoRead.size(), 2, ReadyTimeoutMs);
+    QCOMPARE(Started.size(), 2);
     QVERIFY(!Panel->InfoValid());
     QVERIFY(Panel->ShownInfoLines().isEmpty());
     QVERIFY(!Panel->PreviewImage());
@@ -712,6 +757,29 @@ private slots:
     D.TakeResults(*Dialog, Dialog->result() == QDialog::Accepted);
     QCOMPARE(QString::fromStdString(D.GetFileName()), QDir::toNativeSeparators(FDir.filePath("result.png")));
     QCOMPARE(D.GetFiles().size(), std::size_t{1});
+  }
+
+  // Typing a path into a folder whose files may never answer a read (the completer
+  // lists it as the user types) leaves the window working and shows nothing.
+  void typedProcPathDoesNotBlock() {
+    if (!QFileInfo(QStringLiteral("/proc")).isDir()) QSKIP("no /proc on this system");
+    TPGSaveDialog D;
+    D.SetInitialDir(FDir.path().toStdString());
+    const auto Dialog = D.CreateDialog(nullptr);
+    Dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
+    TPGFileDialogPanel* Panel = PanelOf(*Dialog);
+    QSignalSpy Loaded(ModelOf(*Dialog), &QFileSystemModel::directoryLoaded);
+    auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(Edit);
+    QTest::keyClicks(Edit, QStringLiteral("/proc/x.png"));
+    QCOMPARE(Edit->text(), QStringLiteral("/proc/x.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(Loaded.contains(QVariantList{QStringLiteral("/proc")}), ReadyTimeoutMs);
+    // The typed name is no selection: the panel stays empty, and the window answers.
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QCOMPARE(Edit->text(), QStringLiteral("/proc/x.pn"));
+    QVERIFY(!Panel->PreviewImage());
+    QVERIFY(!Panel->InfoValid());
   }
 
   void preselectedType_data() {

@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 #include "pgraphic/optimized_palette.h"
 #include "pgraphic/qt/paint_thread.h"
@@ -58,6 +60,44 @@ struct TReceiver {
             },
             [this](int Step, int Percent) { Reports.append(QPoint(Step, Percent)); }};
   }
+};
+
+// A clock that holds the worker at its Nth reading until the test opens it, so that a
+// stop lands at a known row however fast the worker runs.
+class TClockGate {
+public:
+  explicit TClockGate(int HoldAt) : FHoldAt(HoldAt) {}
+
+  std::uint64_t Tick() {
+    std::unique_lock Lock(FMutex);
+    if (++FCalls == FHoldAt) {
+      FHeld = true;
+      FChanged.notify_all();
+      FChanged.wait(Lock, [this] { return FOpen; });
+    }
+    return 0;
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock Lock(FMutex);
+    return FChanged.wait_for(Lock, std::chrono::seconds(60), [this] { return FHeld; });
+  }
+  void Open() {
+    const std::lock_guard Lock(FMutex);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+  int Calls() {
+    const std::lock_guard Lock(FMutex);
+    return FCalls;
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  const int FHoldAt;
+  int FCalls = 0;
+  bool FHeld = false;
+  bool FOpen = false;
 };
 
 // Draws the clocks over a white widget, so that a grab shows them as the viewer would.
@@ -428,28 +468,30 @@ private slots:
   }
 
   // A production stopped in the middle ends within one row and hands nothing over.
-  // Repeated with stops at different moments, from before the first row on.
+  // The clock holds the worker at a chosen reading (the start, then one per row) until
+  // the stop is made; reading 0 stops the producer before it is started.
   void terminateStopsWithinOneRow() {
     TPaintSettings S;
     S.StretchMode = smPrecise;
-    for (int Round = 0; Round < 50; ++Round) {
+    for (int Round = 0; Round < 10; ++Round) {
+      const int StopAt = Round % 5;
       TReceiver R;
       auto Producer = std::make_unique<TCreatePaintPGThread>(false);
-      auto Calls = std::make_shared<std::atomic<int>>(0);
-      Producer->SetTickSource([Calls] {
-        Calls->fetch_add(1);
-        return std::uint64_t{0};
-      });
+      auto Gate = std::make_shared<TClockGate>(StopAt);
+      Producer->SetTickSource([Gate] { return Gate->Tick(); });
       Producer->Prepare(*FLarge, QSize(1500, 1000), S, true, R.Target());
+      if (StopAt == 0) Producer->Terminate();
       Producer->Resume();
-      const int StopAfter = Round % 5;  // clock readings: the start, then one per row
-      if (StopAfter > 0) QTRY_VERIFY(Calls->load() >= StopAfter);
-      Producer->Terminate();
-      const int AtStop = Calls->load();
+      if (StopAt > 0) {
+        QVERIFY(Gate->WaitUntilHeld());
+        Producer->Terminate();
+      }
+      const int AtStop = Gate->Calls();
+      Gate->Open();
       Producer->WaitFor();
-      QVERIFY2(Calls->load() <= AtStop + 1, qPrintable(QString("round %1: %2 rows after the stop")
-                                                           .arg(Round).arg(Calls->load() - AtStop)));
-      QVERIFY(Calls->load() < 1000);
+      QVERIFY2(Gate->Calls() <= AtStop + 1, qPrintable(QString("round %1: %2 rows after the stop")
+                                                          .arg(Round).arg(Gate->Calls() - AtStop)));
+      QVERIFY(Gate->Calls() < 1000);
       if (Round % 2) Producer.reset();  // the producer may go before the owner looks
       QCoreApplication::sendPostedEvents();
       QCOMPARE(R.Results, 0);

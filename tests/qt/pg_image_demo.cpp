@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
   Viewer.SetCenter(Args.contains("--center"));
   if (Args.contains("--precise")) Viewer.SetStretchMode(pg::smPrecise);
   if (Args.contains("--select")) {
-    Viewer.SetActionMode(pg::amMoveResizeCreateSelection);
-    Viewer.SetSelectionBounds(20, 20, 120, 80);
-    Viewer.SetSelection(true);
+    pg::TSelectionTool& Tool = Viewer.SelectionTool();
+    Tool.SetActionMode(pg::amMoveResizeCreateSelection);
+    Tool.SetSelectionBounds(20, 20, 120, 80);
+    Tool.SetSelection(true);
   }
   try {
     if (Args.size() > 1 && !Args[1].startsWith("--")) Viewer.LoadFromFile(Args[1].toStdString());

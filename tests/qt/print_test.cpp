@@ -2,7 +2,9 @@
 // rendered back to find where the image landed.
 
 #include <QPrinter>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +90,28 @@ private slots:
     QVERIFY(Near(Page.pixel(Page.width() / 4, Mid - Band + 4), QColor(Qt::green).rgb()));
     QVERIFY(Near(Page.pixel(Page.width() / 4, Mid - Band - 4), QColor(Qt::white).rgb()));
     QVERIFY(Near(Page.pixel(Page.width() * 3 / 4, Mid + Band + 4), QColor(Qt::white).rgb()));
+  }
+
+  // The PDF is titled after what was printed, not after the program and the image's size.
+  void documentTitle() {
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    const QString Pdf = Dir.filePath("title.pdf");
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Pdf);
+    TPixelGraphic G;
+    G.SetFormat(4, 4, 3);
+    Print(G, Printer, false, false, nullptr, QStringLiteral("Kaffee – coffee.jpg"));
+    QCOMPARE(Printer.docName(), QStringLiteral("Kaffee – coffee.jpg"));
+
+    QProcess Info;
+    Info.start(QFileInfo(KORVALA_PDFTOPPM).absolutePath() + "/pdfinfo", {Pdf});
+    QVERIFY(Info.waitForFinished(60000));
+    const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
+    QVERIFY2(Text.contains(QRegularExpression(QStringLiteral("^Title: +Kaffee – coffee\\.jpg$"),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(Text));
   }
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+// The optimized palette page: its size, and whether the 16 system colours are among its
+// entries (offered only where there is room for more than them).
+
+#include "app/gui/options/options_page.h"
+
+namespace kv {
+
+class TKVOptimizedPalettePage : public TKVOptionsPage {
+  Q_OBJECT
+
+public:
+  TKVOptimizedPalettePage();
+  void TransferIn(const TKVSettings& Settings) override;
+  void TransferOut(TKVSettings& Settings) const override;
+  TKVFieldCheck Check() const override { return CheckOf(FSizeEdit); }
+  void ShowChecks(bool AllNumbers) override;
+
+protected:
+  void RetranslateUi() override;
+
+private:
+  QLabel* FSizeLabel;
+  QLineEdit* FSizeEdit;
+  QLabel* FEntriesLabel;
+  QCheckBox* FIncludeSysColors;
+};
+
+}  // namespace kv
