@@ -26,7 +26,8 @@ QString HelpFilePath(bool German);
 // Hands the page's file URL with the fragment "contents" to OpenUrl. False when there is
 // no page or OpenUrl fails, so that the caller can tell the user.
 bool OpenHelp(bool German, const QString& ExeDir, const TOpenUrl& OpenUrl);
-// The same for the running program, in the help window of the active window (ShowHelp).
+// Shows the running program's page in the help window of the active window (ShowHelp,
+// which a window asking for help had better call with itself); false when there is no page.
 bool OpenHelp(bool German);
 
 }  // namespace kv

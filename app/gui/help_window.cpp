@@ -66,8 +66,6 @@ TKVHelpWindow::TKVHelpWindow(QWidget* Parent)
   Browser->setObjectName(QStringLiteral("Browser"));
   // Every link goes through LinkClicked, which keeps web pages out of the window.
   Browser->setOpenLinks(false);
-  Splitter->addWidget(ContentsTree);
-  Splitter->addWidget(Browser);
   Splitter->setStretchFactor(1, 1);
   Splitter->setSizes({250, 650});
 

@@ -74,6 +74,13 @@ QTextBlock AnchorBlock(QTextBrowser* Browser, const QString& Anchor) {
   return {};
 }
 
+// Shows the section of the page the window shows.
+void GoTo(TKVHelpWindow* Window, const QString& Fragment) {
+  QUrl Url = Window->Browser->source();
+  Url.setFragment(Fragment);
+  Window->Browser->setSource(Url);
+}
+
 QString PageName(const QUrl& Url) { return QFileInfo(Url.toLocalFile()).fileName(); }
 
 QStringList TopLevelItems(const QTreeWidget* Tree) {
@@ -209,7 +216,7 @@ void THelpWindowTest::MovesBackForwardHomeAndThroughTree() {
   QVERIFY(Window->BackButton->isEnabled());
 
   // The tree follows what the browser shows.
-  Window->Browser->setSource(QUrl(Window->Browser->source()).adjusted(QUrl::RemoveFragment).toString() + "#two");
+  GoTo(Window, "two");
   QCOMPARE(Window->ContentsTree->currentItem()->text(0), QStringLiteral("Two"));
 
   Window->BackButton->click();
@@ -249,7 +256,7 @@ void THelpWindowTest::KeepsOneWindowAtSessionSize() {
   QVERIFY(!Window->isVisible());
 
   // Asked from a child of the same window, the one window comes back, at the contents.
-  Window->Browser->setSource(QUrl(Window->Browser->source()).adjusted(QUrl::RemoveFragment).toString() + "#two");
+  GoTo(Window, "two");
   QCOMPARE(ShowHelp(Inner, false, ExeDir), Window);
   QVERIFY(Window->isVisible());
   QCOMPARE(Window->Browser->source().fragment(), QStringLiteral("contents"));
@@ -284,7 +291,7 @@ void THelpWindowTest::FollowsLanguageOfProgram() {
   QCOMPARE(Window->windowTitle(), QStringLiteral("Korvala Help"));
   Window->HomeButton->click();  // the contents at the top again, after the resize
   SaveScreenshot(Window, "help_en.png");
-  Window->Browser->setSource(QUrl(Window->Browser->source()).adjusted(QUrl::RemoveFragment).toString() + "#opt-jpeg");
+  GoTo(Window, "opt-jpeg");
 
   // The reader stays in the section, now in German, with German captions.
   ApplyProgramLanguage(LanguageGerman);
