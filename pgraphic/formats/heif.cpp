@@ -311,7 +311,7 @@ bool MajorBrandIn(const TSignatureHeader& H, std::initializer_list<const char*> 
 #endif
 #endif
 #ifdef __SANITIZE_ADDRESS__
-extern "C" const char* __lsan_default_suppressions() { return "leak:x265_encoder_open\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
 #endif
 
 bool CanWriteAVIF() { return CanEncode(heif_compression_AV1); }
