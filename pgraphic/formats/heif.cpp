@@ -48,7 +48,9 @@ std::string ErrorText(const heif_error& E) {
   if (E.subcode == heif_suberror_End_of_data) return PGLangStr(32);
   if (E.code == heif_error_Unsupported_feature || E.code == heif_error_Unsupported_filetype)
     return PGLangStr(30) + " (" + E.message + ")";
-  return E.message ? E.message : "";
+  std::string Text = E.message ? E.message : "";
+  while (!Text.empty() && (Text.back() == '\n' || Text.back() == ' ')) Text.pop_back();
+  return Text;
 }
 
 TContext NewContext() {
@@ -243,22 +245,32 @@ void WriteHeif(TStream& Stream, TPixelGraphic& Graphic, heif_compression_format 
   const TEncoder Encoder(RawEncoder);
   Check(heif_encoder_set_lossy_quality(Encoder.get(), std::clamp(Quality, 0, 100)));
 
+  // A picture of grey pixels only is coded as one channel: smaller, and it reads back
+  // as grey levels (the colour conversion's rounding would tint it slightly otherwise).
+  bool Grey = true;
+  for (int y = 0; y < Height && Grey; ++y) Grey = GreyRow(Graphic.GetScanLine(y), Width);
+  const heif_channel Channel = Grey ? heif_channel_Y : heif_channel_interleaved;
   heif_image* RawImage = nullptr;
-  Check(heif_image_create(Width, Height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &RawImage));
+  Check(heif_image_create(Width, Height, Grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
+                          Grey ? heif_chroma_monochrome : heif_chroma_interleaved_RGB, &RawImage));
   const TImage Image(RawImage);
-  Check(heif_image_add_plane(Image.get(), heif_channel_interleaved, Width, Height, 8));
+  Check(heif_image_add_plane(Image.get(), Channel, Width, Height, 8));
   int Stride = 0;
-  std::uint8_t* Plane = heif_image_get_plane(Image.get(), heif_channel_interleaved, &Stride);
+  std::uint8_t* Plane = heif_image_get_plane(Image.get(), Channel, &Stride);
   if (!Plane) Fail(PGLangStrS1(31, "heif_image_add_plane"));
   Graphic.ProgressStart();
   try {
     for (int y = 0; y < Height; ++y) {
       const std::uint8_t* In = Graphic.GetScanLine(y);
       std::uint8_t* Out = Plane + static_cast<std::ptrdiff_t>(y) * Stride;
-      for (int x = 0; x < Width; ++x, In += 3, Out += 3) {
-        Out[0] = In[2];
-        Out[1] = In[1];
-        Out[2] = In[0];
+      if (Grey) {
+        for (int x = 0; x < Width; ++x) Out[x] = In[3 * x];
+      } else {
+        for (int x = 0; x < Width; ++x, In += 3, Out += 3) {
+          Out[0] = In[2];
+          Out[1] = In[1];
+          Out[2] = In[0];
+        }
       }
       Graphic.Progress(y, Height);  // every row is written: an abort is not honoured
     }
@@ -269,7 +281,7 @@ void WriteHeif(TStream& Stream, TPixelGraphic& Graphic, heif_compression_format 
   Graphic.ProgressEnd();
 
   const TPGMetadata& Meta = Graphic.GetMetadata();
-  if (KeepMetadata && IccProfileFits(Meta.IccProfile, false))
+  if (KeepMetadata && IccProfileFits(Meta.IccProfile, Grey))
     Check(heif_image_set_raw_color_profile(Image.get(), "prof", Meta.IccProfile.data(), Meta.IccProfile.size()));
   const TEncodingOptions Options(heif_encoding_options_alloc());
   Options->save_alpha_channel = 0;
