@@ -207,6 +207,20 @@ void ComposeRow(std::uint8_t* Row, int Width, TRGB Background, bool Premultiplie
   }
 }
 
+// Rows of three bytes per pixel to one grey byte per pixel, or with red and blue swapped
+// (RGB to the image's BGR, and back).
+void ConvertRow(const std::uint8_t* In, std::uint8_t* Out, int Width, bool Grey) {
+  if (Grey) {
+    for (int x = 0; x < Width; ++x) Out[x] = In[3 * x];
+    return;
+  }
+  for (int x = 0; x < Width; ++x, In += 3, Out += 3) {
+    Out[0] = In[2];
+    Out[1] = In[1];
+    Out[2] = In[0];
+  }
+}
+
 bool GreyRow(const std::uint8_t* Row, int Width) {
   for (int x = 0; x < Width; ++x, Row += 3)
     if (Row[0] != Row[1] || Row[0] != Row[2]) return false;
@@ -261,17 +275,7 @@ void WriteHeif(TStream& Stream, TPixelGraphic& Graphic, heif_compression_format 
   Graphic.ProgressStart();
   try {
     for (int y = 0; y < Height; ++y) {
-      const std::uint8_t* In = Graphic.GetScanLine(y);
-      std::uint8_t* Out = Plane + static_cast<std::ptrdiff_t>(y) * Stride;
-      if (Grey) {
-        for (int x = 0; x < Width; ++x) Out[x] = In[3 * x];
-      } else {
-        for (int x = 0; x < Width; ++x, In += 3, Out += 3) {
-          Out[0] = In[2];
-          Out[1] = In[1];
-          Out[2] = In[0];
-        }
-      }
+      ConvertRow(Graphic.GetScanLine(y), Plane + static_cast<std::ptrdiff_t>(y) * Stride, Width, Grey);
       Graphic.Progress(y, Height);  // every row is written: an abort is not honoured
     }
   } catch (...) {
@@ -375,17 +379,7 @@ void THEIFFileFormatReaderBase::ReadGraphic(TStream& Stream, TPixelGraphic& Grap
   Graphic.ProgressStart();
   try {
     for (int y = 0; y < Height; ++y) {
-      const std::uint8_t* In = Row(y);
-      std::uint8_t* Out = Graphic.GetScanLine(y);
-      if (Grey) {
-        for (int x = 0; x < Width; ++x) Out[x] = In[3 * x];
-      } else {
-        for (int x = 0; x < Width; ++x, In += 3, Out += 3) {
-          Out[0] = In[2];
-          Out[1] = In[1];
-          Out[2] = In[0];
-        }
-      }
+      ConvertRow(Row(y), Graphic.GetScanLine(y), Width, Grey);
       if (Graphic.Progress(y + 1, Height)) break;
     }
   } catch (...) {

@@ -16,18 +16,6 @@ namespace {
 
 fs::path HeifCorpus() { return fs::path(kvtest::CorpusDir()) / "heif"; }
 
-// The largest channel difference; 256 when the sizes differ.
-int MaxDifference(const TPixelGraphic& G, const kvtest::Rgb8Image& P) {
-  if (P.Width != G.GetWidth() || P.Height != G.GetHeight()) return 256;
-  int Max = 0;
-  for (int y = 0; y < P.Height; ++y)
-    for (int x = 0; x < P.Width; ++x) {
-      const TRGB A = G.GetPixelColor(x, y), B = P.At(x, y);
-      for (const int d : {RedOf(A) - RedOf(B), GreenOf(A) - GreenOf(B), BlueOf(A) - BlueOf(B)}) Max = std::max(Max, std::abs(d));
-    }
-  return Max;
-}
-
 kvtest::Rgb8Image DecodeWithHeifConvert(const std::string& File) {
   const std::string Png = File + ".peer.png", Ppm = File + ".peer.ppm";
   const std::string Cmd = "heif-convert '" + File + "' '" + Png + "' >/dev/null && convert-im6.q16 '" + Png +
@@ -50,7 +38,7 @@ TEST(HeifPeers, DecodedPixelsMatchHeifConvert) {
     const std::string Name = File.filename().string();
     EXPECT_EQ(G.GetBitCountNum(), Name.rfind("grey", 0) == 0 ? 2 : 3) << Name;
     auto Ref = File;
-    EXPECT_LE(MaxDifference(G, kvtest::ReadPpm(Ref.replace_extension(".ppm").string())), 1) << Name;
+    EXPECT_LE(kvtest::MaxError(G, kvtest::ReadPpm(Ref.replace_extension(".ppm").string())), 1) << Name;
   }
 }
 
@@ -74,8 +62,8 @@ TEST(HeifPeers, HeifConvertReadsWhatWeWrite) {
       TPixelGraphic Ours;
       Ours.LoadFromFile(Out);
       const kvtest::Rgb8Image Peer = DecodeWithHeifConvert(Out);
-      EXPECT_EQ(MaxDifference(Ours, Peer), 0) << Name;
-      EXPECT_LE(MaxDifference(G, Peer), C.Max) << Name;
+      EXPECT_EQ(kvtest::MaxError(Ours, Peer), 0) << Name;
+      EXPECT_LE(kvtest::MaxError(G, Peer), C.Max) << Name;
     }
   }
 }
