@@ -63,7 +63,7 @@ TLibraryOptions::TLibraryOptions(CLI::App& App) {
   AddOnOff(App, "--auto-orient", pg::AutoOrientOnLoad,
            "Turn photos upright as their EXIF orientation says when loading (AutoOrientOnLoad)");
   AddNamedBool(App, "--metadata", pg::KeepMetadata, "keep", "strip",
-               "Carry the camera data and colour profile of JPEG and PNG sources into JPEG and PNG results, or "
+               "Carry the camera data and colour profile of JPEG, PNG and HEIF sources into JPEG, PNG and AVIF/HEIC results, or "
                "strip them (KeepMetadata)");
 
   // The DCT methods in the order of their stored codes.
@@ -91,6 +91,9 @@ TLibraryOptions::TLibraryOptions(CLI::App& App) {
            "Horizontal resolution recorded in written TIFF files, pixels per unit (TIFFWriteXResolutionNumerator, ...Denominator)");
   AddRatio(App, "--tiff-yres", pg::TIFFWriteYResolutionNumerator, pg::TIFFWriteYResolutionDenominator,
            "Vertical resolution recorded in written TIFF files, pixels per unit (TIFFWriteYResolutionNumerator, ...Denominator)");
+
+  AddRange(App, "--avif-quality", pg::AVIFCompQuality, 0, 100, "Quality of written AVIF files, 0 to 100 (AVIFCompQuality)");
+  AddRange(App, "--heic-quality", pg::HEICCompQuality, 0, 100, "Quality of written HEIC files, 0 to 100 (HEICCompQuality)");
 }
 
 void TLibraryOptions::Apply() const {

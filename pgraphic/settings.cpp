@@ -24,5 +24,7 @@ int TIFFWriteXResolutionNumerator = 300;
 int TIFFWriteXResolutionDenominator = 1;
 int TIFFWriteYResolutionNumerator = 300;
 int TIFFWriteYResolutionDenominator = 1;
+std::uint8_t AVIFCompQuality = 60;
+std::uint8_t HEICCompQuality = 60;
 
 }  // namespace pg

@@ -11,7 +11,7 @@ extern long double DefaultGamma;        // "ScreenGamma": gamma assumed for pixe
 extern bool GammaCorrectOnLoad;         // "GammaCorrectionOnRead": re-map files of another gamma
 extern bool Expand16BitChannels;        // 5/6-bit BMP channels fill the low bits too
 extern bool AutoOrientOnLoad;           // "AutoOrientOnLoad": turn photos upright as EXIF says, true
-extern bool KeepMetadata;               // "KeepMetadata": JPEG and PNG results carry EXIF and profile, true
+extern bool KeepMetadata;               // "KeepMetadata": JPEG, PNG and AVIF/HEIC results carry EXIF and profile, true
 
 extern std::uint8_t JPEGDecompMethod;   // "JPEGDecompMethod": 0 slow integer, 1 fast integer, 2 float
 extern std::uint8_t JPEGCompMethod;     // "JPEGCompMethod": same coding, 2
@@ -32,5 +32,8 @@ extern int TIFFWriteXResolutionNumerator;
 extern int TIFFWriteXResolutionDenominator;
 extern int TIFFWriteYResolutionNumerator;
 extern int TIFFWriteYResolutionDenominator;
+
+extern std::uint8_t AVIFCompQuality;    // "AVIFCompQuality": 0..100, 60
+extern std::uint8_t HEICCompQuality;    // "HEICCompQuality": 0..100, 60
 
 }  // namespace pg

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   imagemagick python3-pil libimage-exiftool-perl
   libcli11-dev
+  libheif-dev libheif-examples
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libjpeg-turbo-progs netpbm libtiff-tools
   libbenchmark-dev

@@ -6,6 +6,7 @@
 
 #include "pgraphic/formats/bmp.h"
 #include "pgraphic/formats/exif.h"
+#include "pgraphic/formats/heif.h"
 #include "pgraphic/formats/jpeg.h"
 #include "pgraphic/formats/pcx.h"
 #include "pgraphic/formats/png.h"
@@ -52,6 +53,9 @@ TFileFormatReaders MakeReaders() {
   R.push_back(std::make_unique<TTGAFileFormatReader>());
   R.push_back(std::make_unique<TTIFFileFormatReader>());
   R.push_back(std::make_unique<TTIFFFileFormatReader>());
+  R.push_back(std::make_unique<TAVIFFileFormatReader>());
+  R.push_back(std::make_unique<THEICFileFormatReader>());
+  R.push_back(std::make_unique<THEIFFileFormatReader>());
   return R;
 }
 
@@ -69,6 +73,12 @@ TFileFormatWriters MakeWriters() {
   W.push_back(std::make_unique<TTGAFileFormatWriter>());
   W.push_back(std::make_unique<TTIFFileFormatWriter>());
   W.push_back(std::make_unique<TTIFFFileFormatWriter>());
+  // Writers of formats whose encoder this libheif may lack.
+  if (CanWriteAVIF()) W.push_back(std::make_unique<TAVIFFileFormatWriter>());
+  if (CanWriteHEIC()) {
+    W.push_back(std::make_unique<THEICFileFormatWriter>());
+    W.push_back(std::make_unique<THEIFFileFormatWriter>());
+  }
   return W;
 }
 

@@ -97,6 +97,10 @@ TEST_F(CliTest, CodecOptionsReachTheLibrary) {
   ASSERT_EQ(Run({"info", File, "--jpeg-method", "int-precise", "--jpeg-quality", "0"}).Status, 0);
   EXPECT_EQ(pg::JPEGCompMethod, 0);
   EXPECT_EQ(pg::JPEGCompQuality, 0);
+  ASSERT_EQ(Run({"info", File, "--avif-quality", "35", "--heic-quality", "100"}).Status, 0);
+  EXPECT_EQ(pg::AVIFCompQuality, 35);
+  EXPECT_EQ(pg::HEICCompQuality, 100);
+  EXPECT_EQ(Run({"info", File, "--avif-quality", "101"}).Status, 2);
 }
 
 TEST_F(CliTest, TiffAndPxmOptionsReachTheLibrary) {
@@ -144,7 +148,7 @@ TEST_F(CliTest, HelpListsSubcommandsAndOptions) {
                            "--jpeg-quality", "--jpeg-method", "int-precise|int-fast|float", "--jpeg-progressive",
                            "--jpeg-decode-method", "--write-gamma", "--pxm-binary", "--tiff-compression", "none|packbits",
                            "--tiff-truecolor", "--tiff-gray", "--tiff-byte-order", "--tiff-resolution-unit", "--tiff-xres",
-                           "--tiff-yres", "300/1", "--auto-orient", "--metadata", "keep|strip"})
+                           "--tiff-yres", "300/1", "--auto-orient", "--metadata", "keep|strip", "--avif-quality", "--heic-quality"})
     EXPECT_NE(Result.Out.find(Name), std::string::npos) << Name << " missing from\n" << Result.Out;
 
   const TCliResult Convert = Run({"convert", "--help"});

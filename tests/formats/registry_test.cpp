@@ -47,7 +47,10 @@ std::string ReadAll(const std::string& Path) {
 TEST(Registry, ListsHoldEveryFormatSortedByExtension) {
   struct ReaderRow { const char* Ext; const char* Name; bool HasSignature; };
   const ReaderRow Readers[] = {
-      {"bmp", "Bitmap", true}, {"dib", "Bitmap", true}, {"jif", "JPEG (JFIF compliant)", true},
+      {"avif", "AV1 Image File Format", true},
+      {"bmp", "Bitmap", true}, {"dib", "Bitmap", true},
+      {"heic", "High Efficiency Image File Format", true}, {"heif", "High Efficiency Image File Format", true},
+      {"jif", "JPEG (JFIF compliant)", true},
       {"jpeg", "JPEG (JFIF compliant)", true}, {"jpg", "JPEG (JFIF compliant)", true}, {"pbm", "Portable Bitmap", true},
       {"pcx", "Paintbrush", true}, {"pgm", "Portable Graymap", true}, {"png", "Portable Network Graphics", true},
       {"ppm", "Portable Pixelmap", true}, {"rle", "Bitmap", true}, {"tga", "Truevision Targa", false},
@@ -64,7 +67,11 @@ TEST(Registry, ListsHoldEveryFormatSortedByExtension) {
 
   struct WriterRow { const char* Ext; const char* Name; bool Show; TColorResolutions Can; bool Multi; };
   const WriterRow Writers[] = {
+      {"avif", "AV1 Image File Format", true, 128, false},
       {"bmp", "Bitmap", true, 255, false}, {"dib", "Bitmap", false, 255, false},
+      // Debian's libheif encodes HEVC (x265) as well as AV1.
+      {"heic", "High Efficiency Image File Format", true, 128, false},
+      {"heif", "High Efficiency Image File Format", false, 128, false},
       {"jif", "JPEG (JFIF compliant)", false, 160, false}, {"jpeg", "JPEG (JFIF compliant)", false, 160, false},
       {"jpg", "JPEG (JFIF compliant)", true, 160, false}, {"pbm", "Portable Bitmap", true, 1, false},
       {"pgm", "Portable Graymap", true, 32, false}, {"png", "Portable Network Graphics", true, 255, false},
