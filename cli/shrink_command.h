@@ -1,6 +1,7 @@
 #pragma once
 // "shrink IN... (-o OUT | -d DIR)": the window program's shrink steps on files, several
-// at once, with the options of the settings store.
+// at once, with the options of the settings store. Batches take folder trees and lists,
+// resume, split into shards for several machines, and report per file.
 
 #include <ostream>
 #include <string>
@@ -32,6 +33,8 @@ private:
   std::string FOut, FDir, FExt;
   unsigned FJobs;
   bool FQuiet = false;
+  bool FRecursive = false, FNull = false, FSkipExisting = false;
+  std::string FFilesFrom, FShard, FReport;
   std::string FWidth = "50%", FHeight = "50%";
   std::string FKeepAspectRatio = "on";
   std::string FPrecision = "precise";
