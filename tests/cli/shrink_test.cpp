@@ -1,6 +1,5 @@
 // Runs the built korvala-cli binary, as a user would, on small files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,41 +9,6 @@
 #include "cli_fixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::unique_ptr<pg::TPixelGraphic> Loaded(const std::string& File) {
-  auto G = std::make_unique<pg::TPixelGraphic>();
-  G->LoadFromFile(File);
-  return G;
-}
-
-class ShrinkCliTest : public CliTest {
-protected:
-  // A 40 x 30 true-colour photo stand-in with smooth and sharp parts.
-  std::string MakePhoto(const std::string& Name) const {
-    pg::TPixelGraphic G;
-    G.SetFormat(40, 30, 3);
-    for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) G.SetPixel(x, y, pg::RGBColor(x * 6, y * 8, (x / 5 + y / 5) % 2 ? 220 : 30));
-    G.SaveToFile(Path(Name));
-    return Path(Name);
-  }
-
-  // The binary with Args; stdout and stderr go to files, so stderr is no terminal.
-  TCliResult RunBinary(const std::vector<std::string>& Args) const {
-    std::string Cmd = "'" KORVALA_CLI_BINARY "'";
-    for (const auto& A : Args) Cmd += " '" + A + "'";
-    const std::string OutFile = Path("stdout.txt"), ErrFile = Path("stderr.txt");
-    const int Raw = std::system((Cmd + " >'" + OutFile + "' 2>'" + ErrFile + "'").c_str());
-    TCliResult R{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadBytes(OutFile), ReadBytes(ErrFile)};
-    fs::remove(OutFile);
-    fs::remove(ErrFile);
-    return R;
-  }
-};
-
-}  // namespace
 
 TEST_F(ShrinkCliTest, OptionsSetSizeAndColourFormat) {
   const std::string In = MakePhoto("in.bmp");
