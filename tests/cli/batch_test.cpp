@@ -192,26 +192,52 @@ TEST_F(BatchCliTest, ResumesAfterAKill) {
   for (const auto& Name : WholeAfter) EXPECT_EQ(Loaded(Out + "/" + Name)->GetWidth(), 20) << Name;
 }
 
-TEST_F(BatchCliTest, ShardsUnderGnuParallelMakeWhatOneRunMakes) {
-  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is missing";
+// The recipes of deploy/ run here with their shards one after another or as local
+// processes; on a cluster they differ only in where the shards run.
+TEST_F(BatchCliTest, ShardsUnderEachEngineMakeWhatOneRunMakes) {
   std::vector<std::string> Places;
-  for (int i = 0; i < 12; ++i) Places.push_back(std::string(i % 3 ? "a/" : "b/c/") + "p" + std::to_string(i) + ".bmp");
-  MakeTree("in", Places);
-  WriteBytes("in/a/readme.txt", "text");
-  ASSERT_EQ(RunBinary({"shrink", "-r", "in", "-d", "single", "-q"}).Status, 0);
+  for (int i = 0; i < 12; ++i) Places.push_back(std::string(i % 3 ? "a/" : "b/c d/") + "p" + std::to_string(i) + ".bmp");
+  MakeTree("photos", Places);
+  WriteBytes("photos/a/readme.txt", "text");
+  ASSERT_EQ(RunBinary({"shrink", "-r", "photos", "-d", "single", "-q"}).Status, 0);
 
-  const std::string Cmd = "cd '" + FDir.string() + "' && parallel --will-cite --halt now,fail=1 -j 3 '" KORVALA_CLI_BINARY
-                          "' shrink -r in -d sharded -q --shard {}/3 --report report{}.jsonl ::: 1 2 3";
-  ASSERT_EQ(std::system(Cmd.c_str()), 0);
-  EXPECT_EQ(Tree(Path("sharded")), Tree(Path("single")));
-  // Every input is in exactly one shard's report.
-  std::map<std::string, std::string> All;
-  for (const char* K : {"1", "2", "3"}) {
-    const auto Shard = ParsedReport(Path(std::string("report") + K + ".jsonl"));
-    EXPECT_FALSE(Shard.empty()) << "shard " << K << " got nothing of 13 files";
-    for (const auto& [Input, Line] : Shard) EXPECT_TRUE(All.emplace(Input, Line).second) << Input << " in two shards";
+  const std::string Bin = KORVALA_CLI_BINARY, Deploy = KORVALA_DEPLOY_DIR;
+  const struct {
+    const char* Engine;
+    const char* Needs;  // a program the row cannot run without
+    std::string Command;
+  } Rows[] = {
+      {"GNU parallel, local processes", "parallel",
+       "parallel --will-cite --halt now,fail=1 -j 3 '" + Bin +
+           "' shrink -r photos -d photos-small -q --skip-existing --shard {}/3 --report reports/shard-{}.jsonl "
+           "::: 1 2 3"},
+      {"Slurm job array", "bash",
+       "for k in 1 2 3; do SLURM_ARRAY_TASK_ID=$k SLURM_ARRAY_TASK_COUNT=3 KORVALA_CLI='" + Bin +
+           "' IN=photos OUT=photos-small REPORTS=reports bash '" + Deploy + "/slurm-shrink.sh' || exit 1; done"},
+      // The manifest's command with /data as the test's folder.
+      {"Kubernetes Indexed Job", "python3",
+       "python3 -c 'import yaml; print(yaml.safe_load(open(\"" + Deploy +
+           "/kubernetes-indexed-job.yaml\"))[\"spec\"][\"template\"][\"spec\"][\"containers\"][0][\"args\"][0])' "
+           "| sed \"s|/data|$PWD|g; s|korvala-cli |'" + Bin + "' |\" >job.sh && "
+           "for i in 0 1 2 3 4 5 6 7; do JOB_COMPLETION_INDEX=$i sh job.sh || exit 1; done"},
+  };
+  for (const auto& R : Rows) {
+    if (std::system(("command -v " + std::string(R.Needs) + " >/dev/null 2>&1").c_str()) != 0) {
+      ADD_FAILURE() << R.Engine << ": " << R.Needs << " is missing (scripts/install-deps.sh)";
+      continue;
+    }
+    fs::remove_all(Path("photos-small"));
+    fs::remove_all(Path("reports"));
+    fs::create_directories(Path("reports"));
+    ASSERT_EQ(std::system(("cd '" + FDir.string() + "' && " + R.Command).c_str()), 0) << R.Engine;
+    EXPECT_EQ(Tree(Path("photos-small")), Tree(Path("single"))) << R.Engine;
+    // Every input is in exactly one shard's report.
+    std::map<std::string, std::string> All;
+    for (const auto& Report : fs::directory_iterator(Path("reports")))
+      for (const auto& [Input, Line] : ParsedReport(Report.path().string()))
+        EXPECT_TRUE(All.emplace(Input, Line).second) << R.Engine << ": " << Input << " in two shards";
+    EXPECT_EQ(All.size(), Places.size() + 1) << R.Engine;
   }
-  EXPECT_EQ(All.size(), Places.size() + 1);
 }
 
 TEST_F(BatchCliTest, ExitCodes) {
