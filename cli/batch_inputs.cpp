@@ -56,10 +56,9 @@ void Walk(const fs::path& Folder, const fs::path& Place, const std::string& Excl
   fs::recursive_directory_iterator It(Folder, fs::directory_options::skip_permission_denied, Ec), End;
   for (; !Ec && It != End; It.increment(Ec)) {
     const fs::directory_entry& E = *It;
-    if (E.is_directory(Ec)) {
+    if (E.is_directory(Ec)) {  // links to folders are listed but not entered
       std::error_code Ignored;
-      if (E.is_symlink(Ignored) || (!Exclude.empty() && fs::equivalent(E.path(), Exclude, Ignored)))
-        It.disable_recursion_pending();
+      if (!Exclude.empty() && fs::equivalent(E.path(), Exclude, Ignored)) It.disable_recursion_pending();
       continue;
     }
     const std::string Name = E.path().filename().string();
