@@ -294,9 +294,8 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
     return Buttons == pg::TPGBoxButtons::OK ? pg::TPGBoxResult::OK : pg::TPGBoxResult::Cancel;
   });
 
-  // --- one file: shrunk and saved (through a temporary renamed into place) -------------
-  auto ShrinkAndSave = [&](const pg::TPixelGraphic& Source, const std::string& Label, const std::string& Output,
-                           TBatchRecord& R) {
+  // --- one image shrunk with the batch's parameters ------------------------------------
+  auto Shrink = [&](const pg::TPixelGraphic& Source, const std::string& Label) {
     TResultSize Size(Source.GetWidth(), Source.GetHeight(), Keep);
     auto Apply = [&Size](const TSizeArg& A, bool IsWidth) {
       if (A.Percent) IsWidth ? Size.SetWidthPercent(A.Value) : Size.SetHeightPercent(A.Value);
@@ -331,16 +330,12 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
     // The format's colour limits are accepted as the window's save does: the
     // negotiation's box offers OK only.
     Result.Image->SetSaveColorResWarningAction(pg::pgwaOKBox);
-    std::error_code Ec;
-    if (const fs::path Folder = fs::path(Output).parent_path(); !Folder.empty()) fs::create_directories(Folder, Ec);
-    Result.Image->SaveToFile(Output);
-    R.ResultWidth = Result.Image->GetWidth();
-    R.ResultHeight = Result.Image->GetHeight();
-    if (const auto Bytes = fs::file_size(Output, Ec); !Ec) R.ResultBytes = static_cast<std::int64_t>(Bytes);
+    return std::move(Result.Image);
   };
 
   // --- each input: shrunk, passed over or failed, and one report line -----------------
-  std::atomic<std::size_t> Shrunk{0}, UpToDate{0}, NotImages{0}, Failed{0};
+  enum TOutcome { oShrunk, oUpToDate, oNotImage, oFailed };
+  std::atomic<std::size_t> Counts[4] = {};
   auto Process = [&](std::size_t i) {
     const std::string& In = Inputs[i].Path;
     const std::string& Output = Outputs[i];
@@ -348,6 +343,7 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
     TBatchRecord R;
     R.Input = In;
     R.Output = Output;
+    TOutcome Outcome = oShrunk;
     std::error_code Ec;
     if (const auto Bytes = fs::file_size(In, Ec); !Ec) R.SourceBytes = static_cast<std::int64_t>(Bytes);
     std::string Where = In;
@@ -358,7 +354,7 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
       }
       pg::TPixelGraphic Source;
       if (FSkipExisting && OutputUpToDate(In, Output)) {
-        R.Status = TBatchStatus::Skipped;
+        Outcome = oUpToDate;
         R.Message = "up to date";
       } else {
         try {
@@ -366,25 +362,29 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
         } catch (const pg::EPGUnknownFileFormat&) {
           if (!Inputs[i].Found) throw;
           // Folders hold other files too: those no reader knows are passed over.
-          R.Status = TBatchStatus::Skipped;
+          Outcome = oNotImage;
           R.Message = "not an image";
         }
       }
-      if (R.Status == TBatchStatus::Ok) {
+      if (Outcome == oShrunk) {
         R.SourceWidth = Source.GetWidth();
         R.SourceHeight = Source.GetHeight();
+        const auto Result = Shrink(Source, fs::path(In).filename().string());
         Where = Output;
-        ShrinkAndSave(Source, fs::path(In).filename().string(), Output, R);
+        // Written to a temporary beside it and renamed: the output is whole or absent.
+        if (const fs::path Folder = fs::path(Output).parent_path(); !Folder.empty()) fs::create_directories(Folder, Ec);
+        Result->SaveToFile(Output);
+        R.ResultWidth = Result->GetWidth();
+        R.ResultHeight = Result->GetHeight();
+        if (const auto Bytes = fs::file_size(Output, Ec); !Ec) R.ResultBytes = static_cast<std::int64_t>(Bytes);
       }
     } catch (const std::exception& E) {
       Progress.Failed(Where, E.what());
-      R.Status = TBatchStatus::Error;
+      Outcome = oFailed;
       R.Message = E.what();
     }
-    ++(R.Status == TBatchStatus::Ok      ? Shrunk
-       : R.Status == TBatchStatus::Error ? Failed
-       : R.Message == "up to date"       ? UpToDate
-                                         : NotImages);
+    ++Counts[Outcome];
+    R.Status = Outcome == oShrunk ? TBatchStatus::Ok : Outcome == oFailed ? TBatchStatus::Error : TBatchStatus::Skipped;
     R.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
     Report.Write(R);
     Progress.FileDone();
@@ -405,9 +405,9 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
   }
   Progress.Finish();
   if (!FDir.empty() && !FQuiet)
-    Out << Inputs.size() << " files: " << Shrunk << " shrunk, " << UpToDate << " up to date, " << NotImages
-        << " not images, " << Failed << " failed\n";
-  return Failed > 0 ? 1 : 0;
+    Out << Inputs.size() << " files: " << Counts[oShrunk] << " shrunk, " << Counts[oUpToDate] << " up to date, "
+        << Counts[oNotImage] << " not images, " << Counts[oFailed] << " failed\n";
+  return Counts[oFailed] > 0 ? 1 : 0;
 }
 
 }  // namespace kv

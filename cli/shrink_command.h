@@ -24,7 +24,9 @@ public:
 
   CLI::App* Subcommand() const { return FSub; }
   // Err gets one "FILE: message" line per failed file, the library's warnings and, when
-  // it is the terminal's stderr, the progress line.
+  // it is the terminal's stderr, the progress line; Out a summary line after a batch
+  // into a folder. 0 when every file succeeded or was passed over, 1 when any failed (the
+  // others are done), 2 for unusable arguments.
   int Run(std::ostream& Out, std::ostream& Err) const;
 
 private:
