@@ -116,7 +116,8 @@ TShrinkCommand::TShrinkCommand(CLI::App& Parent) : FJobs(std::max(1u, std::threa
   const char* Batch = "Batch";
   FSub->add_flag("-r,--recursive", FRecursive,
                  "Take the files below folders given as IN, written at the same place below -d DIR; files "
-                 "that no reader recognises by their content are passed over")->group(Batch);
+                 "that no reader recognises (by their content, or by the extension for a format without a "
+                 "signature) are passed over")->group(Batch);
   CLI::Option* List = FSub->add_option("--files-from", FFilesFrom,
                                        "Read more inputs from FILE (- for standard input), one per line; relative "
                                        "paths keep their folders below -d DIR")
