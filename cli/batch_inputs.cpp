@@ -56,14 +56,14 @@ void Walk(const fs::path& Folder, const fs::path& Place, const std::string& Excl
   fs::recursive_directory_iterator It(Folder, fs::directory_options::skip_permission_denied, Ec), End;
   for (; !Ec && It != End; It.increment(Ec)) {
     const fs::directory_entry& E = *It;
-    if (E.is_directory(Ec)) {  // links to folders are listed but not entered
-      std::error_code Ignored;
+    std::error_code Ignored;  // a dangling link is no folder: listed, and fails when read
+    if (E.is_directory(Ignored)) {  // links to folders are listed but not entered
       if (!Exclude.empty() && fs::equivalent(E.path(), Exclude, Ignored)) It.disable_recursion_pending();
       continue;
     }
-    const std::string Name = E.path().filename().string();
-    if (!SaveTemporaryTarget(Name).empty()) continue;
-    Inputs.push_back({E.path().string(), (Place / E.path().lexically_relative(Folder)).lexically_normal().generic_string(), true});
+    if (!SaveTemporaryTarget(E.path().filename().string()).empty()) continue;
+    const fs::path Relative = (Place / E.path().lexically_relative(Folder)).lexically_normal();
+    Inputs.push_back({E.path().string(), Relative.generic_string(), true});
   }
 }
 

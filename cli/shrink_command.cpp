@@ -386,7 +386,8 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
     }
     ++Counts[Outcome];
     R.Status = Outcome == oShrunk ? TBatchStatus::Ok : Outcome == oFailed ? TBatchStatus::Error : TBatchStatus::Skipped;
-    R.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    using std::chrono::milliseconds;
+    R.Milliseconds = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - Start).count();
     Report.Write(R);
     Progress.FileDone();
   };
