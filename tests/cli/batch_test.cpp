@@ -105,6 +105,18 @@ TEST_F(BatchCliTest, MirrorsAFolderTreeAndPassesOverWhatIsNoImage) {
   EXPECT_EQ(Tree(Path("out")).size(), 5u);
 }
 
+TEST_F(BatchCliTest, AnOutputFolderInsideTheTreeIsNotReadBack) {
+  MakeTree("in", {"a.bmp", "sub/b.bmp"});
+  for (const char* Run : {"first", "rerun"}) {
+    const TCliResult R = RunBinary({"shrink", "-r", "in", "-d", "in/small", "--skip-existing"});
+    EXPECT_EQ(R.Status, 0) << Run << ": " << R.Err;
+    EXPECT_EQ(R.Out, std::string(Run) == "first" ? "2 files: 2 shrunk, 0 up to date, 0 not images, 0 failed\n"
+                                                 : "2 files: 0 shrunk, 2 up to date, 0 not images, 0 failed\n")
+        << Run;
+  }
+  EXPECT_EQ(Tree(Path("in/small")).size(), 2u);
+}
+
 TEST_F(BatchCliTest, ListsOfFilesKeepTheirFolders) {
   MakeTree("in", {"a.bmp", "sub dir/b.bmp", "sub dir/c.bmp"});
   const struct {
