@@ -59,6 +59,19 @@ protected:
     return Files;
   }
 
+  // The container's command of a Job manifest: the folded block after "- >-".
+  static std::string JobCommand(const std::string& Manifest) {
+    std::istringstream In(ReadBytes(Manifest));
+    std::string Command, Line;
+    while (std::getline(In, Line) && Line.find("- >-") == std::string::npos) {
+    }
+    const std::size_t Indent = Line.find('-') + 2;
+    while (std::getline(In, Line) && Line.size() > Indent && Line.find_first_not_of(' ') == Indent)
+      Command += Line.substr(Indent) + " ";
+    EXPECT_NE(Command, "") << Manifest;
+    return Command;
+  }
+
   // Photos at the places given, below Folder.
   void MakeTree(const std::string& Folder, const std::vector<std::string>& Places) const {
     for (const auto& P : Places) {
@@ -214,6 +227,7 @@ TEST_F(BatchCliTest, ShardsUnderEachEngineMakeWhatOneRunMakes) {
   ASSERT_EQ(RunBinary({"shrink", "-r", "photos", "-d", "single", "-q"}).Status, 0);
 
   const std::string Bin = KORVALA_CLI_BINARY, Deploy = KORVALA_DEPLOY_DIR;
+  WriteBytes("job.sh", JobCommand(Deploy + "/kubernetes-indexed-job.yaml"));
   const struct {
     const char* Engine;
     const char* Needs;  // a program the row cannot run without
@@ -227,11 +241,9 @@ TEST_F(BatchCliTest, ShardsUnderEachEngineMakeWhatOneRunMakes) {
        "for k in 1 2 3; do SLURM_ARRAY_TASK_ID=$k SLURM_ARRAY_TASK_COUNT=3 KORVALA_CLI='" + Bin +
            "' IN=photos OUT=photos-small REPORTS=reports bash '" + Deploy + "/slurm-shrink.sh' || exit 1; done"},
       // The manifest's command with /data as the test's folder.
-      {"Kubernetes Indexed Job", "python3",
-       "python3 -c 'import yaml; print(yaml.safe_load(open(\"" + Deploy +
-           "/kubernetes-indexed-job.yaml\"))[\"spec\"][\"template\"][\"spec\"][\"containers\"][0][\"args\"][0])' "
-           "| sed \"s|/data|$PWD|g; s|korvala-cli |'" + Bin + "' |\" >job.sh && "
-           "for i in 0 1 2 3 4 5 6 7; do JOB_COMPLETION_INDEX=$i sh job.sh || exit 1; done"},
+      {"Kubernetes Indexed Job", "sh",
+       "sed \"s|/data|$PWD|g; s|korvala-cli |'" + Bin + "' |\" job.sh >job-here.sh && "
+       "for i in 0 1 2 3 4 5 6 7; do JOB_COMPLETION_INDEX=$i sh job-here.sh || exit 1; done"},
   };
   for (const auto& R : Rows) {
     if (std::system(("command -v " + std::string(R.Needs) + " >/dev/null 2>&1").c_str()) != 0) {
