@@ -11,6 +11,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libjpeg-turbo-progs netpbm libtiff-tools
   libbenchmark-dev
+  parallel
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core poppler-utils
 )
 
