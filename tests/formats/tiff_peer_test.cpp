@@ -35,6 +35,8 @@ TEST(TiffPeers, DecodedPixelsEqualTheReference) {
     EXPECT_EQ(Info.FormatName, "Tagged Image File Format") << Name;
     EXPECT_EQ(Info.SubFormat.substr(0, 3), Has(Name, "_be_") ? "M, " : "I, ") << Name;
     EXPECT_EQ(Info.SubFormat.find("PackBits") != std::string::npos, Has(Name, "packbits")) << Name;
+    EXPECT_EQ(Info.SubFormat.find("LZW") != std::string::npos, Has(Name, "lzw")) << Name;
+    EXPECT_EQ(Info.SubFormat.find("Deflate") != std::string::npos, Has(Name, "deflate")) << Name;
     EXPECT_EQ(Info.Width, G.GetWidth()) << Name;
     EXPECT_EQ(Info.Height, G.GetHeight()) << Name;
   }
@@ -59,5 +61,5 @@ TEST(TiffPeers, OtherKindsAreRefusedWithTheirMessage) {
     }
     ++Files;
   }
-  EXPECT_GE(Files, 6);
+  EXPECT_GE(Files, 4);
 }
