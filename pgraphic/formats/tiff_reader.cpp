@@ -209,7 +209,7 @@ TDirectory ParseDirectory(TTiffFile& F, int Index) {
     if (D.StripOffsets.size() != 1 || D.Height == 0) Fail("Invalid RowsPerStrip");
     D.RowsPerStrip = D.Height;
   }
-  // Uncompressed and PackBits strips are decoded by rows and need no byte counts.
+  // Coded strips are read whole, by their byte counts; the others are decoded by rows.
   D.StripByteCounts = T.Array(tiff::StripByteCounts);
   if (T.Has(tiff::Predictor)) D.Predictor = T.Single(tiff::Predictor);
   D.ColorMap = T.Array(tiff::ColorMap);
@@ -492,7 +492,8 @@ void TTIFFileFormatReader::GetInfo(TStream& Stream, int Index, TPGImageInfo& Inf
     case tiff::cPackBits: Info.SubFormat += "PackBits"; break;
     default: break;
   }
-  if (D.Compression >= tiff::cCCITT1D && D.Compression <= tiff::cJPEG && D.Compression != tiff::cLZW) Info.Details = "(Unsupported compression)";
+  if ((D.Compression >= tiff::cCCITT1D && D.Compression <= tiff::cGroup4Fax) || D.Compression == tiff::cJPEG)
+    Info.Details = "(Unsupported compression)";
   switch (D.Photometric) {
     case tiff::phWhiteIsZero: Info.SubFormat += ", WhiteIsZero"; break;
     case tiff::phBlackIsZero: Info.SubFormat += ", BlackIsZero"; break;

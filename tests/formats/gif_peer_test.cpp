@@ -19,8 +19,6 @@ namespace {
 
 fs::path GifCorpus() { return fs::path(kvtest::CorpusDir()) / "gif"; }
 
-bool Has(const std::string& Name, const char* Part) { return Name.find(Part) != std::string::npos; }
-
 }  // namespace
 
 TEST(GifPeers, DecodedPixelsEqualTheReference) {
@@ -34,12 +32,12 @@ TEST(GifPeers, DecodedPixelsEqualTheReference) {
     G.LoadFromFile(File.string());
     auto Ref = File;
     EXPECT_EQ(kvtest::CountMismatches(G, kvtest::ReadPpm(Ref.replace_extension(".ppm").string()), Name), 0);
-    EXPECT_EQ(G.GetBitCountNum(), Has(Name, "bw_") ? 0 : Has(Name, "pal4") ? 1 : 2) << Name;
+    EXPECT_EQ(G.GetBitCountNum(), kvtest::Has(Name, "bw_") ? 0 : kvtest::Has(Name, "pal4") ? 1 : 2) << Name;
     TPGImageInfo Info;
     ASSERT_TRUE(GetFileImageInfo(File.string(), 0, Info)) << Name;
     EXPECT_EQ(Info.FormatName, "Graphics Interchange Format");
-    EXPECT_EQ(Info.SubFormat.find("interlaced") != std::string::npos, Has(Name, "interlaced")) << Name;
-    EXPECT_EQ(Info.ImageCount, Has(Name, "animated") ? 3 : 1) << Name;
+    EXPECT_EQ(Info.SubFormat.find("interlaced") != std::string::npos, kvtest::Has(Name, "interlaced")) << Name;
+    EXPECT_EQ(Info.ImageCount, kvtest::Has(Name, "animated") ? 3 : 1) << Name;
     EXPECT_EQ(Info.Width, G.GetWidth()) << Name;
     EXPECT_EQ(Info.Height, G.GetHeight()) << Name;
   }

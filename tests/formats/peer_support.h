@@ -57,6 +57,9 @@ inline int CountMismatches(const pg::TPixelGraphic& G, const Rgb8Image& Ref, con
   return Bad;
 }
 
+// Corpus file names say what a file is ("lzw", "interlaced", "alpha").
+inline bool Has(const std::string& Name, const char* Part) { return Name.find(Part) != std::string::npos; }
+
 inline std::string CorpusDir() {
   const char* Dir = std::getenv("KORVALA_CORPUS");
   return Dir ? Dir : "";

@@ -25,8 +25,6 @@ namespace {
 
 fs::path WebPCorpus() { return fs::path(kvtest::CorpusDir()) / "webp"; }
 
-bool Has(const std::string& Name, const char* Part) { return Name.find(Part) != std::string::npos; }
-
 std::vector<std::uint8_t> ReadBytes(const fs::path& File) {
   std::ifstream F(File, std::ios::binary);
   return {std::istreambuf_iterator<char>(F), {}};
@@ -55,10 +53,10 @@ TEST(WebPPeers, DecodedPixelsEqualDwebp) {
     TPGImageInfo Info;
     ASSERT_TRUE(GetFileImageInfo(File.string(), 0, Info)) << Name;
     EXPECT_EQ(Info.FormatName, "WebP");
-    const char* Kind = Has(Name, "animated") ? "animated" : Has(Name, "lossless") || Has(Name, "exif") ? "lossless" : "lossy";
+    const char* Kind = kvtest::Has(Name, "animated") ? "animated" : kvtest::Has(Name, "lossless") || kvtest::Has(Name, "exif") ? "lossless" : "lossy";
     EXPECT_EQ(Info.SubFormat.rfind(Kind, 0), 0u) << Info.SubFormat;
-    EXPECT_EQ(Info.SubFormat.find("alpha") != std::string::npos, Has(Name, "alpha")) << Name;
-    EXPECT_EQ(Info.SubFormat.find("animated") != std::string::npos, Has(Name, "animated")) << Name;
+    EXPECT_EQ(Info.SubFormat.find("alpha") != std::string::npos, kvtest::Has(Name, "alpha")) << Name;
+    EXPECT_EQ(Info.SubFormat.find("animated") != std::string::npos, kvtest::Has(Name, "animated")) << Name;
     EXPECT_EQ(Info.Width, G.GetWidth()) << Name;
   }
 }
@@ -78,7 +76,7 @@ TEST(WebPPeers, ExifOrientationAndProfile) {
   kvtest::TSettingsGuard Settings;
   for (const char* Name : {"exif_orientation6_icc_40x24", "exif_orientation3_40x24"}) {
     const fs::path File = WebPCorpus() / (std::string(Name) + ".webp");
-    const int Orientation = Has(Name, "orientation6") ? 6 : 3;
+    const int Orientation = kvtest::Has(Name, "orientation6") ? 6 : 3;
     AutoOrientOnLoad = false;
     TPixelGraphic Stored;
     Load(Stored, File);
