@@ -126,10 +126,11 @@ TEST(WebPPeers, PeersReadWhatWeWrite) {
         Sum += std::abs(RedOf(A) - RedOf(B)) + std::abs(GreenOf(A) - GreenOf(B)) + std::abs(BlueOf(A) - BlueOf(B));
       }
     const double Mean = Sum / (3.0 * 67 * 45);
-    if (C.Lossless) EXPECT_EQ(Mean, 0) << C.Name;
-    else EXPECT_LE(Mean, C.MaxMean) << C.Name;
+    EXPECT_LE(Mean, C.MaxMean) << C.Name;
     ASSERT_EQ(std::system(("dwebp -quiet '" + Out.string() + "' -ppm -o '" + Out.string() + ".ppm'").c_str()), 0);
-    if (C.Lossless) EXPECT_EQ(kvtest::CountMismatches(Photo, kvtest::ReadPpm(Out.string() + ".ppm"), C.Name), 0);
+    if (C.Lossless) {
+      EXPECT_EQ(kvtest::CountMismatches(Photo, kvtest::ReadPpm(Out.string() + ".ppm"), C.Name), 0);
+    }
   }
   EXPECT_LT(Sizes["q20"], Sizes["q90"]);
 

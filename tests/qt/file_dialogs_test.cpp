@@ -215,7 +215,7 @@ private slots:
     QTest::newRow("save: first format") << true << 1 << "bmp";
     QTest::newRow("save: png") << true << SavePng << "png";
     QTest::newRow("save: last format") << true << 10 << "webp";
-    QTest::newRow("save: after the list") << true << 9 << "";
+    QTest::newRow("save: after the list") << true << 11 << "";
   }
 
   void filterExtension() {
@@ -672,8 +672,8 @@ private slots:
     QTest::addColumn<QString>("Saved");  // relative to the folder; empty: not confirmed
     QTest::newRow("no extension") << "picture" << 1 << "picture.bmp" << "picture.bmp";
     QTest::newRow("other extension") << "picture.tif" << SavePng << "picture.png" << "picture.png";
-    QTest::newRow("two dots") << "my.picture.tif" << 2 << "my.picture.jpg" << "my.picture.jpg";
-    QTest::newRow("folder of its own") << "folder.png/picture" << 8 << "folder.png/picture.tif"
+    QTest::newRow("two dots") << "my.picture.tif" << 3 << "my.picture.jpg" << "my.picture.jpg";
+    QTest::newRow("folder of its own") << "folder.png/picture" << 9 << "folder.png/picture.tif"
                                        << "folder.png/picture.tif";
     QTest::newRow("existing folder") << "folder.png" << 1 << "folder.png" << "";
   }
@@ -719,7 +719,7 @@ private slots:
     QTest::addColumn<QString>("FileName");
     QTest::addColumn<int>("Index");
     QTest::newRow("upper-case PNG") << "photo.PNG" << SavePng;
-    QTest::newRow("jpg") << "photo.jpg" << 2;
+    QTest::newRow("jpg") << "photo.jpg" << 3;
     QTest::newRow("not offered: tiff") << "photo.tiff" << 3;
     QTest::newRow("no extension") << "photo" << 3;
   }
