@@ -14,6 +14,7 @@ packages=(
   parallel
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core poppler-utils
 )
+packages+=(libwebp-dev libgif-dev webp)
 
 # `--fuzz`: also what the libFuzzer targets need; `--bench`: also the peers that
 # bench/peers.sh times against; `--screenshots`: a virtual display for looking at the

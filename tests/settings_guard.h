@@ -15,7 +15,7 @@ inline auto LibrarySettings() {
                   TIFFWriteCompression, TIFFWriteTrueColorPhotInterpret, TIFFWriteGrayScalePhotInterpret,
                   TIFFWriteByteOrder, TIFFWriteResolutionUnit, TIFFWriteXResolutionNumerator,
                   TIFFWriteXResolutionDenominator, TIFFWriteYResolutionNumerator, TIFFWriteYResolutionDenominator,
-                  AVIFCompQuality, HEICCompQuality);
+                  AVIFCompQuality, HEICCompQuality, WebPQuality, WebPLossless);
 }
 
 template <typename... T>

@@ -14,6 +14,8 @@
 #include "pgraphic/formats/tga.h"
 #include "pgraphic/formats/tiff_reader.h"
 #include "pgraphic/formats/tiff_writer.h"
+#include "pgraphic/formats/webp.h"
+#include "pgraphic/formats/gif.h"
 #include "pgraphic/settings.h"
 
 namespace pg {
@@ -32,6 +34,7 @@ constexpr const char* PathSeparators = "/";
 std::optional<int> StoredOrientation(const TFileFormatReader& Reader, TStream& Stream) {
   if (dynamic_cast<const TJPGFileFormatReader*>(&Reader)) return JpegExifOrientation(Stream);
   if (dynamic_cast<const TTIFFileFormatReader*>(&Reader)) return TiffOrientation(Stream);
+  if (dynamic_cast<const TWebPFileFormatReader*>(&Reader)) return WebPOrientation(Stream);
   return std::nullopt;
 }
 
@@ -56,6 +59,8 @@ TFileFormatReaders MakeReaders() {
   R.push_back(std::make_unique<TAVIFFileFormatReader>());
   R.push_back(std::make_unique<THEICFileFormatReader>());
   R.push_back(std::make_unique<THEIFFileFormatReader>());
+  R.push_back(std::make_unique<TWebPFileFormatReader>());
+  R.push_back(std::make_unique<TGIFFileFormatReader>());
   return R;
 }
 
@@ -79,6 +84,8 @@ TFileFormatWriters MakeWriters() {
     W.push_back(std::make_unique<THEICFileFormatWriter>());
     W.push_back(std::make_unique<THEIFFileFormatWriter>());
   }
+  W.push_back(std::make_unique<TWebPFileFormatWriter>());
+  W.push_back(std::make_unique<TGIFFileFormatWriter>());
   return W;
 }
 

@@ -69,6 +69,8 @@ inline int MaxError(const pg::TPixelGraphic& G, const Rgb8Image& P) {
     }
   return Max;
 }
+// Corpus file names say what a file is ("lzw", "interlaced", "alpha").
+inline bool Has(const std::string& Name, const char* Part) { return Name.find(Part) != std::string::npos; }
 
 inline std::string CorpusDir() {
   const char* Dir = std::getenv("KORVALA_CORPUS");
