@@ -40,7 +40,8 @@ auto StoredLibrarySettings() {
                   JPEGCompProgressive, PNGWriteGamma, PXMWriteBinary, TIFFWriteCompression,
                   TIFFWriteTrueColorPhotInterpret, TIFFWriteGrayScalePhotInterpret, TIFFWriteByteOrder,
                   TIFFWriteResolutionUnit, TIFFWriteXResolutionNumerator, TIFFWriteXResolutionDenominator,
-                  TIFFWriteYResolutionNumerator, TIFFWriteYResolutionDenominator);
+                  TIFFWriteYResolutionNumerator, TIFFWriteYResolutionDenominator, WebPQuality, WebPLossless,
+                  AVIFCompQuality, HEICCompQuality);
 }
 
 template <typename... T>
@@ -68,7 +69,8 @@ bool Positive(long double Value) { return Value > 0 && std::isfinite(Value); }
 constexpr long double MaxPercent = 999999;
 bool PercentValue(long double Value) { return Value > 0 && Value <= MaxPercent; }
 
-bool TIFFCompressionCode(long double Value) { return Value == 1 || Value == 32773; }
+// None, LZW, Deflate, PackBits.
+bool TIFFCompressionCode(long double Value) { return Value == 1 || Value == 5 || Value == 8 || Value == 32773; }
 
 constexpr int MaxColor = 0xFFFFFF;
 constexpr int MaxPaletteSize = 256;
@@ -94,7 +96,7 @@ struct TValue {
 
 // The values in the order Load reads them.
 template <typename TSettings>
-std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
+std::array<TValue<TSettings>, 46> ValueTable(TSettings& S) {
   using namespace pg;
   // clang-format off
   return {{
@@ -142,6 +144,10 @@ std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
       // every older value read.
       {"AutoOrientOnLoad",                41, &AutoOrientOnLoad},
       {"KeepMetadata",                    42, &KeepMetadata},
+      {"WebPQuality",                     43, &WebPQuality,                      Within<0, 100>},
+      {"WebPLossless",                    44, &WebPLossless},
+      {"AVIFCompQuality",                 45, &AVIFCompQuality,                  Within<0, 100>},
+      {"HEICCompQuality",                 46, &HEICCompQuality,                  Within<0, 100>},
   }};
   // clang-format on
 }

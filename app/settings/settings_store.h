@@ -113,7 +113,7 @@ struct TStoredValue {
   QVariant Value;
 };
 
-// Every value Save writes, in the order it writes them: the 42 named values, then
+// Every value Save writes, in the order it writes them: the 46 named values, then
 // "IPaletteEntry0" onwards for each entry of the individual palette.
 std::vector<TStoredValue> StoredValues(const TKVSettings& Settings);
 

@@ -39,7 +39,8 @@ const QStringList LoadOrder = {
     "TIFFWriteXResolutionDenominator", "TIFFWriteYResolutionNumerator", "TIFFWriteYResolutionDenominator",
     "ScreenGamma", "FastUnknownPalette", "SaveSuggestSourceFileName", "SaveSuggestSourceDirectory", "DoBorder",
     "BorderWidth", "BorderColor", "BorderEllipse", "MinimizeInterference", "OpenDir", "SaveDir", "MemWarning",
-    "IPaletteSize", "AutoOrientOnLoad", "KeepMetadata"};
+    "IPaletteSize", "AutoOrientOnLoad", "KeepMetadata", "WebPQuality", "WebPLossless", "AVIFCompQuality",
+    "HEICCompQuality"};
 
 const QStringList SaveOrder = {
     "Selection", "Language", "OptimizedPaletteSize", "OptimizedPaletteIncludeSys", "StretchMode", "Sharpen",
@@ -50,7 +51,8 @@ const QStringList SaveOrder = {
     "TIFFWriteXResolutionDenominator", "TIFFWriteYResolutionNumerator", "TIFFWriteYResolutionDenominator",
     "ScreenGamma", "FastUnknownPalette", "SaveSuggestSourceFileName", "SaveSuggestSourceDirectory", "IPaletteSize",
     "DoBorder", "OpenDir", "SaveDir", "MemWarning", "BorderWidth", "BorderColor", "BorderEllipse",
-    "MinimizeInterference", "AutoOrientOnLoad", "KeepMetadata"};
+    "MinimizeInterference", "AutoOrientOnLoad", "KeepMetadata", "WebPQuality", "WebPLossless", "AVIFCompQuality",
+    "HEICCompQuality"};
 
 // A float as the store keeps it: the IEEE double's bytes, least significant first.
 QByteArray Float(double Value) {
@@ -140,6 +142,10 @@ TKVSettings ChangedSettings() {
   pg::TIFFWriteXResolutionDenominator = 2;
   pg::TIFFWriteYResolutionNumerator = 96;
   pg::TIFFWriteYResolutionDenominator = 3;
+  pg::WebPQuality = 55;
+  pg::WebPLossless = true;
+  pg::AVIFCompQuality = 40;
+  pg::HEICCompQuality = 70;
   return S;
 }
 
@@ -255,6 +261,10 @@ private slots:
     QCOMPARE(pg::TIFFWriteXResolutionDenominator, 1);
     QCOMPARE(pg::TIFFWriteYResolutionNumerator, 300);
     QCOMPARE(pg::TIFFWriteYResolutionDenominator, 1);
+    QCOMPARE(int{pg::WebPQuality}, 80);
+    QCOMPARE(pg::WebPLossless, false);
+    QCOMPARE(int{pg::AVIFCompQuality}, 60);
+    QCOMPARE(int{pg::HEICCompQuality}, 60);
 
     QVERIFY(!QFile::exists(File.Path()));  // loading writes nothing
   }
@@ -296,6 +306,8 @@ private slots:
     Row("first value missing", "Selection", QVariant(), Ends);
     Row("JPEGCompQuality missing", "JPEGCompQuality", QVariant(), Ends);
     Row("IPaletteSize missing", "IPaletteSize", QVariant(), Ends);
+    // A store written before the WebP and HEIF settings existed.
+    Row("WebPQuality missing", "WebPQuality", QVariant(), Ends);
     // Another type or size.
     Row("float of 10 bytes", "WidthPercent", QByteArray(10, '\x01'), Ends);
     Row("float of 7 bytes", "HeightPercent", QByteArray(7, '\x01'), Ends);
@@ -328,7 +340,7 @@ private slots:
     Row("JPEGCompMethod 3", "JPEGCompMethod", 3, Ends);
     Row("JPEGCompQuality 101", "JPEGCompQuality", 101, Ends);
     Row("JPEGDecompMethod 3", "JPEGDecompMethod", 3, Ends);
-    Row("TIFFWriteCompression 5", "TIFFWriteCompression", 5, Ends);
+    Row("TIFFWriteCompression 7 (JPEG) is not written", "TIFFWriteCompression", 7, Ends);
     Row("TIFFWriteTrueColorPhotInterpret 2", "TIFFWriteTrueColorPhotInterpret", 2, Ends);
     Row("TIFFWriteGrayScalePhotInterpret 2", "TIFFWriteGrayScalePhotInterpret", 2, Ends);
     Row("TIFFWriteByteOrder 2", "TIFFWriteByteOrder", 2, Ends);
@@ -347,6 +359,10 @@ private slots:
     Row("MemWarning beyond 1 TiB", "MemWarning", 1048577, Ends);
     Row("IPaletteSize 257", "IPaletteSize", 257, Ends);
     Row("IPaletteSize -1", "IPaletteSize", -1, Ends);
+    Row("WebPQuality 101", "WebPQuality", 101, Ends);
+    Row("WebPLossless as a word", "WebPLossless", "yes", Ends);
+    Row("AVIFCompQuality 101", "AVIFCompQuality", 101, Ends);
+    Row("HEICCompQuality -1, low byte 255", "HEICCompQuality", -1, Ends);
     // Accepted; byte settings keep the low byte before their range is checked.
     Row("JPEGCompQuality 300 is 44", "JPEGCompQuality", 300, 44);
     Row("Selection 261 is 5", "Selection", 261, 5);
@@ -360,6 +376,11 @@ private slots:
     Row("OptimizedPaletteSize 2", "OptimizedPaletteSize", 2, 2);
     Row("OptimizedPaletteSize 256", "OptimizedPaletteSize", 256, 256);
     Row("TIFFWriteCompression 1", "TIFFWriteCompression", 1, 1);
+    Row("TIFFWriteCompression 5 (LZW)", "TIFFWriteCompression", 5, 5);
+    Row("TIFFWriteCompression 8 (Deflate)", "TIFFWriteCompression", 8, 8);
+    Row("WebPQuality 0", "WebPQuality", 0, 0);
+    Row("AVIFCompQuality 100", "AVIFCompQuality", 100, 100);
+    Row("HEICCompQuality 356 is 100", "HEICCompQuality", 356, 100);
     Row("ScreenGamma tiny", "ScreenGamma", Float(1e-300), Float(1e-300));
     Row("WidthPercent 999999", "WidthPercent", Float(999999), Float(999999));
     Row("BorderWidth 0", "BorderWidth", 0, 0);
@@ -393,10 +414,12 @@ private slots:
       const auto Stop = LoadOrder.indexOf(Name);
       QVERIFY(Stop >= 0);
       for (auto i = Stop; i < LoadOrder.size(); ++i) Expected[LoadOrder[i]] = Defaults.at(LoadOrder[i]);
-      // The palette's entries come last of all.
-      std::erase_if(Expected, [](const auto& V) { return V.first.startsWith("IPaletteEntry"); });
-      for (const auto& [Key, Value] : Defaults)
-        if (Key.startsWith("IPaletteEntry")) Expected[Key] = Value;
+      // The palette's entries are read with its size.
+      if (Stop <= LoadOrder.indexOf("IPaletteSize")) {
+        std::erase_if(Expected, [](const auto& V) { return V.first.startsWith("IPaletteEntry"); });
+        for (const auto& [Key, Value] : Defaults)
+          if (Key.startsWith("IPaletteEntry")) Expected[Key] = Value;
+      }
     }
     CompareValues(LoadedValues(*File.FromDisk()), Expected);
   }
