@@ -22,6 +22,7 @@
 #include "app/gui/options/optimized_palette_page.h"
 #include "app/gui/options/png_page.h"
 #include "app/gui/options/pxm_page.h"
+#include "app/gui/options/quality_pages.h"
 #include "app/gui/options/search_palette_page.h"
 #include "app/gui/options/tiff_page.h"
 #include "app/settings/settings_store.h"
@@ -50,6 +51,8 @@ TKVOptionsForm::TKVOptionsForm(QWidget* Parent, const pg::TPixelGraphic* ResultI
   AddPage<TKVPNGPage>();
   AddPage<TKVPXMPage>();
   AddPage<TKVTIFFPage>();
+  AddPage<TKVWebPPage>();
+  AddPage<TKVHEIFPage>();
   AddPage<TKVSavePage>();
   AddPage<TKVPhotoPage>();
   connect(FLanguagePage, &TKVLanguagePage::LanguageClicked, this, &TKVOptionsForm::ApplyLanguage);

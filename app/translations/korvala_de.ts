@@ -19,6 +19,10 @@
         <source>The PBM-format is specially suited to save Black&amp;&amp;White graphics.<byte value="xd"/><byte value="xd"/>Save anyway?</source>
         <translation>Das PBM-Format eignet sich besonders für die Speicherung von Schwarz-Weiß Grafiken.<byte value="xd"/><byte value="xd"/>Trotzdem speichern?</translation>
     </message>
+    <message>
+        <source>The GIF-format can hold at most 256 colors: a True-Color graphic is reduced to 256 colors when it is saved. You should select &quot;8 bit (256 colors)&quot; on the &quot;Result&quot;-page to choose the palette yourself, or use another format, e.g. PNG, to save True-Color graphics.<byte value="xd"/><byte value="xd"/>Save anyway?</source>
+        <translation>Das GIF-Format kann höchstens 256 Farben speichern: Eine True-Color Grafik wird beim Speichern auf 256 Farben reduziert. Wählen Sie auf der &quot;Ergebnis&quot;-Seite &quot;8 Bit (256 Farben)&quot;, um die Palette selbst zu bestimmen, oder benutzen Sie für True-Color Grafiken ein anderes Dateiformat, z.B. PNG.<byte value="xd"/><byte value="xd"/>Trotzdem speichern?</translation>
+    </message>
 </context>
 <context>
     <name>kv::TKVFramePage</name>
@@ -37,6 +41,21 @@
     <message>
         <source>Choose...</source>
         <translation>Wählen...</translation>
+    </message>
+</context>
+<context>
+    <name>kv::TKVHEIFPage</name>
+    <message>
+        <source>AVIF/HEIC file formats</source>
+        <translation>AVIF/HEIC-Dateiformate</translation>
+    </message>
+    <message>
+        <source>AVIF quality (0...100)</source>
+        <translation>AVIF-Qualität (0...100)</translation>
+    </message>
+    <message>
+        <source>HEIC quality (0...100)</source>
+        <translation>HEIC-Qualität (0...100)</translation>
     </message>
 </context>
 <context>
@@ -245,6 +264,10 @@
     <message>
         <source>The help pages are not installed.</source>
         <translation>Die Hilfe ist nicht installiert.</translation>
+    </message>
+    <message>
+        <source>; CMYK JPEG</source>
+        <translation>; CMYK-JPEG</translation>
     </message>
 </context>
 <context>
@@ -614,6 +637,21 @@
     <message>
         <source>Centimeter</source>
         <translation>Zentimeter</translation>
+    </message>
+</context>
+<context>
+    <name>kv::TKVWebPPage</name>
+    <message>
+        <source>WebP file format</source>
+        <translation>WebP-Dateiformat</translation>
+    </message>
+    <message>
+        <source>Quality (0...100)</source>
+        <translation>Qualität (0...100)</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Verlustfrei</translation>
     </message>
 </context>
 </TS>

@@ -313,6 +313,8 @@ private slots:
         {"TIFFWriteOptionsLabel", "QLabel"},
         {"TIFFCompLabel", "QLabel"},
         {"TIFFCompNoneRB", "QRadioButton"},
+        {"TIFFCompLZWRB", "QRadioButton"},
+        {"TIFFCompDeflateRB", "QRadioButton"},
         {"TIFFCompPackBitsRB", "QRadioButton"},
         {"TIFFW24PILabel", "QLabel"},
         {"TIFFRGBRB", "QRadioButton"},
@@ -333,6 +335,15 @@ private slots:
         {"TIFFResYLabel", "QLabel"},
         {"TIFFResVertNEdit", "QLineEdit"},
         {"TIFFResVertDEdit", "QLineEdit"},
+        {"WebPTabSheet", "QWidget"},
+        {"WebPQualityLabel", "QLabel"},
+        {"WebPQualityEdit", "QLineEdit"},
+        {"WebPLosslessCB", "QCheckBox"},
+        {"HEIFTabSheet", "QWidget"},
+        {"AVIFQualityLabel", "QLabel"},
+        {"AVIFQualityEdit", "QLineEdit"},
+        {"HEICQualityLabel", "QLabel"},
+        {"HEICQualityEdit", "QLineEdit"},
         {"SaveTabSheet", "QWidget"},
         {"SaveSuggestSourceFileNameCB", "QCheckBox"},
         {"SaveSuggestSourceDirectoryCB", "QCheckBox"},
@@ -354,7 +365,7 @@ private slots:
   void pageOrder() {
     const QStringList Expected = {"LangTabSheet", "MemTabSheet", "OptPalTabSheet", "FrameTabSheet",
                                   "SearchPalTabSheet", "JPEGTabSheet", "PNGTabSheet", "PXMTabSheet",
-                                  "TIFFTabSheet", "SaveTabSheet", "PhotoTabSheet"};
+                                  "TIFFTabSheet", "WebPTabSheet", "HEIFTabSheet", "SaveTabSheet", "PhotoTabSheet"};
     QStringList Pages;
     for (int i = 0; i < PageControl(*FForm)->count(); ++i)
       Pages << PageControl(*FForm)->widget(i)->objectName();
@@ -428,6 +439,8 @@ private slots:
         {"TIFFWriteOptionsLabel", "Write options for TIFF files", "Optionen für das Schreiben von TIFF-Dateien"},
         {"TIFFCompLabel", "Compression", "Kompression"},
         {"TIFFCompNoneRB", "None", "Keine"},
+        {"TIFFCompLZWRB", "LZW", "LZW"},
+        {"TIFFCompDeflateRB", "Deflate", "Deflate"},
         {"TIFFCompPackBitsRB", "PackBits", "PackBits"},
         {"TIFFByteOrderLabel", "Byte order", "Byteanordnung"},
         {"TIFFByteOrderIRB", "I", "I"},
@@ -444,6 +457,12 @@ private slots:
         {"TIFFResCentimeterRB", "Centimeter", "Zentimeter"},
         {"TIFFResXLabel", "Horiz.:", "Horiz.:"},
         {"TIFFResYLabel", "Vert.:", "Vert.:"},
+        {"WebPTabSheet", "WebP file format", "WebP-Dateiformat"},
+        {"WebPQualityLabel", "Quality (0...100)", "Qualität (0...100)"},
+        {"WebPLosslessCB", "Lossless", "Verlustfrei"},
+        {"HEIFTabSheet", "AVIF/HEIC file formats", "AVIF/HEIC-Dateiformate"},
+        {"AVIFQualityLabel", "AVIF quality (0...100)", "AVIF-Qualität (0...100)"},
+        {"HEICQualityLabel", "HEIC quality (0...100)", "HEIC-Qualität (0...100)"},
         {"SaveTabSheet", "Save as", "Speichern unter"},
         {"SaveSuggestSourceFileNameCB", "Suggest filename of source graphic", "Dateinamen der Quell-Grafik vorschlagen"},
         {"SaveSuggestSourceDirectoryCB", "Suggest directory of source graphic",
@@ -589,6 +608,13 @@ private slots:
     QTest::newRow("resolution beyond int") << "TIFFResVertNEdit" << "2147483648" << false << true << true;
     QTest::newRow("resolution x") << "TIFFResVertDEdit" << "x" << false << false << false;
     QTest::newRow("resolution with blanks") << "TIFFResVertDEdit" << " 3 " << true << true << true;
+    QTest::newRow("WebP quality 0") << "WebPQualityEdit" << "0" << true << true << true;
+    QTest::newRow("WebP quality 101") << "WebPQualityEdit" << "101" << false << true << true;
+    QTest::newRow("WebP quality abc") << "WebPQualityEdit" << "abc" << false << false << false;
+    QTest::newRow("AVIF quality 100") << "AVIFQualityEdit" << "100" << true << true << true;
+    QTest::newRow("AVIF quality 256 is no byte wrap") << "AVIFQualityEdit" << "256" << false << true << true;
+    QTest::newRow("HEIC quality -1") << "HEICQualityEdit" << "-1" << false << true << true;
+    QTest::newRow("HEIC quality empty") << "HEICQualityEdit" << "" << false << false << false;
   }
   void validation() {
     QFETCH(QString, EditName);
@@ -671,6 +697,8 @@ private slots:
     QTest::newRow("binary") << "PXMWriteBinary" << 1 << "PXMBinaryRB";
     QTest::newRow("ASCII") << "PXMWriteBinary" << 0 << "PXMASCIIRB";
     QTest::newRow("no compression") << "TIFFWriteCompression" << 1 << "TIFFCompNoneRB";
+    QTest::newRow("LZW") << "TIFFWriteCompression" << 5 << "TIFFCompLZWRB";
+    QTest::newRow("Deflate") << "TIFFWriteCompression" << 8 << "TIFFCompDeflateRB";
     QTest::newRow("PackBits") << "TIFFWriteCompression" << 32773 << "TIFFCompPackBitsRB";
     QTest::newRow("RGB") << "TIFFWriteTrueColorPhotInterpret" << 0 << "TIFFRGBRB";
     QTest::newRow("CMYK") << "TIFFWriteTrueColorPhotInterpret" << 1 << "TIFFCMYKRB";
@@ -743,6 +771,10 @@ private slots:
       pg::TIFFWriteXResolutionDenominator = 3;
       pg::TIFFWriteYResolutionNumerator = 600;
       pg::TIFFWriteYResolutionDenominator = 7;
+      pg::WebPQuality = 0;
+      pg::WebPLossless = true;
+      pg::AVIFCompQuality = 100;
+      pg::HEICCompQuality = 33;
     }
     const auto LibraryIn = kvtest::CopyOf(kvtest::LibrarySettings());
     FForm->TransferIn(In);
@@ -763,6 +795,10 @@ private slots:
     pg::JPEGCompQuality = 99;
     pg::DefaultGamma = 3.0L;
     pg::TIFFWriteXResolutionNumerator = 1;
+    pg::WebPQuality = 50;
+    pg::WebPLossless = !pg::WebPLossless;
+    pg::AVIFCompQuality = 1;
+    pg::HEICCompQuality = 2;
     FForm->TransferOut(Out);
 
     QCOMPARE(Out.Language, In.Language);
@@ -783,6 +819,7 @@ private slots:
     FSettings.BorderWidth = 35;
     FSettings.BorderColor = pg::RGBColor(255, 128, 0);
     pg::TIFFWriteYResolutionDenominator = 4;
+    pg::HEICCompQuality = 45;
     FForm->TransferIn(FSettings);
     QCOMPARE(Find<QLineEdit>(*FForm, "MemEdit")->text(), QStringLiteral("64"));
     QCOMPARE(Find<QLineEdit>(*FForm, "FrameEdit")->text(), QStringLiteral("35"));
@@ -790,17 +827,26 @@ private slots:
     QCOMPARE(Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->text(), QStringLiteral("80"));
     QCOMPARE(Find<QLineEdit>(*FForm, "OptPalSizeEdit")->text(), QStringLiteral("252"));
     QCOMPARE(Find<QLineEdit>(*FForm, "TIFFResVertDEdit")->text(), QStringLiteral("4"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "WebPQualityEdit")->text(), QStringLiteral("80"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "AVIFQualityEdit")->text(), QStringLiteral("60"));
+    QCOMPARE(Find<QLineEdit>(*FForm, "HEICQualityEdit")->text(), QStringLiteral("45"));
     QCOMPARE(Find<TKVColorShape>(*FForm, "FrameShape")->GetBrushColor(), QColor(255, 128, 0));
 
     Find<QLineEdit>(*FForm, "MemEdit")->setText(QStringLiteral(" 100 "));
     Find<QLineEdit>(*FForm, "JPEGWQualityEdit")->setText(QStringLiteral("+5"));
     Find<QLineEdit>(*FForm, "ScreenGammaEdit")->setText(QStringLiteral("2.5"));
     Find<QLineEdit>(*FForm, "TIFFResHorizNEdit")->setText(QStringLiteral("72"));
+    Find<QLineEdit>(*FForm, "WebPQualityEdit")->setText(QStringLiteral("100"));
+    Find<QLineEdit>(*FForm, "AVIFQualityEdit")->setText(QStringLiteral(" 0"));
+    Find<QLineEdit>(*FForm, "HEICQualityEdit")->setText(QStringLiteral("99"));
     FForm->TransferOut(FSettings);
     QCOMPARE(FSettings.MemWarning, 100);
     QCOMPARE(int(pg::JPEGCompQuality), 5);
     QCOMPARE(double(pg::DefaultGamma), 2.5);
     QCOMPARE(pg::TIFFWriteXResolutionNumerator, 72);
+    QCOMPARE(int(pg::WebPQuality), 100);
+    QCOMPARE(int(pg::AVIFCompQuality), 0);
+    QCOMPARE(int(pg::HEICCompQuality), 99);
   }
 
   // The gamma in the user's notation; a point or a comma is read as the decimal
@@ -838,6 +884,9 @@ private slots:
     Find<QLineEdit>(*FForm, "ScreenGammaEdit")->setText(QStringLiteral("11"));
     Find<QLineEdit>(*FForm, "TIFFResHorizNEdit")->setText(QStringLiteral("99999999999"));
     Find<QLineEdit>(*FForm, "OptPalSizeEdit")->setText(QStringLiteral("-4"));
+    Find<QLineEdit>(*FForm, "WebPQualityEdit")->setText(QStringLiteral("356"));
+    Find<QLineEdit>(*FForm, "AVIFQualityEdit")->setText(QStringLiteral("-1"));
+    Find<QLineEdit>(*FForm, "HEICQualityEdit")->setText(QStringLiteral("x"));
     QVERIFY(!OKButton(*FForm)->isEnabled());
     const auto LibraryBefore = kvtest::CopyOf(kvtest::LibrarySettings());
     FForm->TransferOut(FSettings);

@@ -30,7 +30,10 @@ int* const ResolutionSettings[4] = {&pg::TIFFWriteXResolutionNumerator, &pg::TIF
 TKVTIFFPage::TKVTIFFPage() : TKVOptionsPage("TIFFTabSheet") {
   FWriteOptionsLabel = NewLabel(this, "TIFFWriteOptionsLabel");
   QFrame* Comp = AddChoice("TIFFCompPanel", FCompLabel, "TIFFCompLabel", FCompGroup,
-                           {{"TIFFCompNoneRB", 1}, {"TIFFCompPackBitsRB", 32773}});
+                           {{"TIFFCompNoneRB", 1},
+                            {"TIFFCompLZWRB", 5},
+                            {"TIFFCompDeflateRB", 8},
+                            {"TIFFCompPackBitsRB", 32773}});
   QFrame* ByteOrder = AddChoice("TIFFByteOrderPanel", FByteOrderLabel, "TIFFByteOrderLabel", FByteOrderGroup,
                                 {{"TIFFByteOrderIRB", 0}, {"TIFFByteOrderMRB", 1}});
   QFrame* TrueColor = AddChoice("TIFFW24PIPanel", FTrueColorLabel, "TIFFW24PILabel", FTrueColorGroup,
@@ -38,6 +41,8 @@ TKVTIFFPage::TKVTIFFPage() : TKVOptionsPage("TIFFTabSheet") {
   QFrame* GrayScale = AddChoice("TIFFWGrayScalePanel", FGrayScaleLabel, "TIFFWGrayScaleLabel", FGrayScaleGroup,
                                 {{"TIFFBlackIsZeroRB", 0}, {"TIFFWhiteIsZeroRB", 1}});
   // Names that are the same in every language.
+  FCompGroup->button(5)->setText(QStringLiteral("LZW"));
+  FCompGroup->button(8)->setText(QStringLiteral("Deflate"));
   FCompGroup->button(32773)->setText(QStringLiteral("PackBits"));
   FByteOrderGroup->button(0)->setText(QStringLiteral("I"));
   FByteOrderGroup->button(1)->setText(QStringLiteral("M"));
