@@ -1,7 +1,7 @@
 #include "quality_pages.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -10,16 +10,18 @@
 
 namespace kv {
 
-TKVQualityPage::TKVQualityPage(const char* Name) : TKVOptionsPage(Name), FLayout(new QVBoxLayout(this)) {}
+TKVQualityPage::TKVQualityPage(const char* Name)
+    : TKVOptionsPage(Name), FLayout(new QVBoxLayout(this)), FRows(new QGridLayout) {
+  FRows->setColumnStretch(2, 1);
+  FLayout->addLayout(FRows);
+}
 
 QLineEdit* TKVQualityPage::AddQualityRow(QLabel*& Label, const char* LabelName, const char* EditName) {
   Label = NewLabel(this, LabelName);
   QLineEdit* Edit = AddIntegerEdit(this, EditName, 4, 0, 100);
-  auto* Row = new QHBoxLayout;
-  Row->addWidget(Label);
-  Row->addWidget(Edit);
-  Row->addStretch(1);
-  FLayout->addLayout(Row);
+  const int Row = FRows->rowCount();
+  FRows->addWidget(Label, Row, 0);
+  FRows->addWidget(Edit, Row, 1);
   FEdits.push_back(Edit);
   return Edit;
 }

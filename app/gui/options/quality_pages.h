@@ -6,6 +6,7 @@
 
 #include "app/gui/options/options_page.h"
 
+class QGridLayout;
 class QVBoxLayout;
 
 namespace kv {
@@ -18,12 +19,15 @@ public:
   TKVFieldCheck Check() const override;
 
 protected:
-  // A row of Label and a quality edit named EditName, below the rows before it.
+  // A row of Label and a quality edit named EditName, below the rows before it; the
+  // edits stand in one column.
   QLineEdit* AddQualityRow(QLabel*& Label, const char* LabelName, const char* EditName);
 
+  // The rows of quality edits first; the pages add the rest below.
   QVBoxLayout* FLayout;
 
 private:
+  QGridLayout* FRows;
   std::vector<const QLineEdit*> FEdits;
 };
 
