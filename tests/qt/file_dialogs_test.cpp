@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "pgraphic/formats/heif.h"
 #include "pgraphic/formats/registry.h"
 #include "pgraphic/formats/tiff_writer.h"
 #include "pgraphic/lang_str.h"
@@ -35,18 +36,36 @@ namespace {
 constexpr int ReadyTimeoutMs = 20000;  // a large file under the sanitizers
 
 const char* const OpenFilter =
-    "Image files|*.bmp; *.dib; *.gif; *.jif; *.jpeg; *.jpg; *.pbm; *.pcx; *.pgm; *.png; *.ppm; *.rle; *.tga; *.tif; *.tiff; "
-    "*.webp|"
-    "BMP - Bitmap|*.bmp|DIB - Bitmap|*.dib|GIF - Graphics Interchange Format|*.gif|JIF - JPEG (JFIF compliant)|*.jif|JPEG - JPEG (JFIF compliant)|*.jpeg|"
+    "Image files|*.avif; *.bmp; *.dib; *.gif; *.heic; *.heif; *.jif; *.jpeg; *.jpg; *.pbm; *.pcx; *.pgm; *.png; *.ppm; "
+    "*.rle; *.tga; *.tif; *.tiff; *.webp|"
+    "AVIF - AV1 Image File Format|*.avif|BMP - Bitmap|*.bmp|DIB - Bitmap|*.dib|GIF - Graphics Interchange Format|*.gif|"
+    "HEIC - High Efficiency Image File Format|*.heic|HEIF - High Efficiency Image File Format|*.heif|"
+    "JIF - JPEG (JFIF compliant)|*.jif|JPEG - JPEG (JFIF compliant)|*.jpeg|"
     "JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PCX - Paintbrush|*.pcx|PGM - Portable Graymap|*.pgm|"
     "PNG - Portable Network Graphics|*.png|PPM - Portable Pixelmap|*.ppm|RLE - Bitmap|*.rle|"
     "TGA - Truevision Targa|*.tga|TIF - Tagged Image File Format|*.tif|TIFF - Tagged Image File Format|*.tiff|"
     "WEBP - WebP|*.webp|All files|*.*";
-const char* const SaveFilter =
-    "BMP - Bitmap|*.bmp|GIF - Graphics Interchange Format|*.gif|JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PGM - Portable Graymap|*.pgm|"
-    "PNG - Portable Network Graphics|*.png|PPM - Portable Pixelmap|*.ppm|TGA - Truevision Targa|*.tga|"
-    "TIF - Tagged Image File Format|*.tif|WEBP - WebP|*.webp|";
-constexpr int SavePng = 6;  // the PNG entry of the save filter
+constexpr int OpenAllFiles = 21;  // the last entry of the open filter
+
+// The AVIF and HEIC writers are there only where libheif has their encoders.
+QString SaveFilter() {
+  QString Filter;
+  if (CanWriteAVIF()) Filter += "AVIF - AV1 Image File Format|*.avif|";
+  Filter += "BMP - Bitmap|*.bmp|GIF - Graphics Interchange Format|*.gif|";
+  if (CanWriteHEIC()) Filter += "HEIC - High Efficiency Image File Format|*.heic|";
+  return Filter +
+         "JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PGM - Portable Graymap|*.pgm|"
+         "PNG - Portable Network Graphics|*.png|PPM - Portable Pixelmap|*.ppm|TGA - Truevision Targa|*.tga|"
+         "TIF - Tagged Image File Format|*.tif|WEBP - WebP|*.webp|";
+}
+int SaveFormats() { return static_cast<int>(SaveFilter().count(u'|')) / 2; }
+// The number (from 1) of the save entry of Ext.
+int SaveEntry(const QString& Ext) {
+  const QStringList Parts = SaveFilter().split(u'|');
+  for (int i = 1; i < Parts.size(); i += 2)
+    if (Parts[i] == "*." + Ext) return (i + 1) / 2;
+  return 0;
+}
 
 class TLanguageGuard {
 public:
@@ -200,11 +219,11 @@ private slots:
     TPGOpenDialog Open;
     TPGSaveDialog Save;
     QCOMPARE(QString::fromStdString(Open.BuildDefaultFilter()), QString(OpenFilter));
-    QCOMPARE(QString::fromStdString(Save.BuildDefaultFilter()), QString(SaveFilter));
+    QCOMPARE(QString::fromStdString(Save.BuildDefaultFilter()), SaveFilter());
     QCOMPARE(QString::fromStdString(Open.GetFilter()), QString(OpenFilter));
-    QCOMPARE(QString::fromStdString(Save.GetFilter()), QString(SaveFilter));
-    QCOMPARE(Open.FilterFormatCount(), 16);
-    QCOMPARE(Save.FilterFormatCount(), 10);
+    QCOMPARE(QString::fromStdString(Save.GetFilter()), SaveFilter());
+    QCOMPARE(Open.FilterFormatCount(), 19);
+    QCOMPARE(Save.FilterFormatCount(), SaveFormats());
   }
 
   void filterExtension_data() {
@@ -212,15 +231,15 @@ private slots:
     QTest::addColumn<int>("Index");
     QTest::addColumn<QString>("Extension");
     QTest::newRow("open: combined entry") << false << 1 << "";
-    QTest::newRow("open: first format") << false << 2 << "bmp";
-    QTest::newRow("open: png") << false << 11 << "png";
-    QTest::newRow("open: last format") << false << 17 << "webp";
-    QTest::newRow("open: all files") << false << 18 << "";
+    QTest::newRow("open: first format") << false << 2 << "avif";
+    QTest::newRow("open: png") << false << 14 << "png";
+    QTest::newRow("open: last format") << false << OpenAllFiles - 1 << "webp";
+    QTest::newRow("open: all files") << false << OpenAllFiles << "";
     QTest::newRow("open: before the list") << false << 0 << "";
-    QTest::newRow("save: first format") << true << 1 << "bmp";
-    QTest::newRow("save: png") << true << SavePng << "png";
-    QTest::newRow("save: last format") << true << 10 << "webp";
-    QTest::newRow("save: after the list") << true << 11 << "";
+    QTest::newRow("save: BMP") << true << SaveEntry("bmp") << "bmp";
+    QTest::newRow("save: png") << true << SaveEntry("png") << "png";
+    QTest::newRow("save: last format") << true << SaveFormats() << "webp";
+    QTest::newRow("save: after the list") << true << SaveFormats() + 1 << "";
   }
 
   void filterExtension() {
@@ -235,13 +254,13 @@ private slots:
   // Qt's entries stand in the same order, so that the numbers mean the same entries.
   void nameFiltersKeepTheOrder() {
     const QStringList Open = NameFiltersOf(OpenFilter);
-    QCOMPARE(Open.size(), 18);
-    QCOMPARE(Open.first(), QStringLiteral("Image files (*.bmp *.dib *.gif *.jif *.jpeg *.jpg *.pbm *.pcx *.pgm *.png *.ppm "
-                                          "*.rle *.tga *.tif *.tiff *.webp)"));
-    QCOMPARE(Open[1], QStringLiteral("BMP - Bitmap (*.bmp)"));
-    QCOMPARE(Open[10], QStringLiteral("PNG - Portable Network Graphics (*.png)"));
+    QCOMPARE(Open.size(), OpenAllFiles);
+    QCOMPARE(Open.first(), QStringLiteral("Image files (*.avif *.bmp *.dib *.gif *.heic *.heif *.jif *.jpeg *.jpg *.pbm "
+                                          "*.pcx *.pgm *.png *.ppm *.rle *.tga *.tif *.tiff *.webp)"));
+    QCOMPARE(Open[2], QStringLiteral("BMP - Bitmap (*.bmp)"));
+    QCOMPARE(Open[13], QStringLiteral("PNG - Portable Network Graphics (*.png)"));
     QCOMPARE(Open.last(), QStringLiteral("All files (*)"));
-    QCOMPARE(NameFiltersOf(SaveFilter).size(), 10);
+    QCOMPARE(NameFiltersOf(SaveFilter().toStdString()).size(), SaveFormats());
 
     TPGOpenDialog D;
     const std::unique_ptr<QFileDialog> Dialog = D.CreateDialog(nullptr);
@@ -252,7 +271,7 @@ private slots:
     const TLanguageGuard German(1);
     TPGOpenDialog D;
     const QStringList Filters = NameFiltersOf(D.BuildDefaultFilter());
-    QVERIFY2(Filters.first().startsWith(QStringLiteral("Grafikdateien (*.bmp ")), qPrintable(Filters.first()));
+    QVERIFY2(Filters.first().startsWith(QStringLiteral("Grafikdateien (*.avif *.bmp ")), qPrintable(Filters.first()));
     QCOMPARE(Filters.last(), QStringLiteral("Alle Dateien (*)"));
     // A dialog object made in another language gets the texts at its next execution.
     PGLanguage = 0;
@@ -477,6 +496,41 @@ private slots:
     QVERIFY(PanelOf(*Quiet)->ShownInfoLines().isEmpty());
   }
 
+  // Files of the newer formats, written by the library, show their preview and their
+  // information like any other.
+  void previewOfNewerFormats_data() {
+    QTest::addColumn<QString>("Ext");
+    QTest::addColumn<QString>("FormatName");
+    QTest::newRow("webp") << "webp" << "WebP";
+    QTest::newRow("gif") << "gif" << "Graphics Interchange Format";
+    QTest::newRow("avif") << "avif" << "AV1 Image File Format";
+  }
+
+  void previewOfNewerFormats() {
+    QFETCH(QString, Ext);
+    QFETCH(QString, FormatName);
+    if (!FindWriter(Ext.toStdString())) QSKIP("no writer for the format here");
+    const QTemporaryDir Dir;
+    const auto Image = Smooth(240, 120);
+    Image->SetSaveColorResWarningAction(pgwaIgnore);
+    const QString Path = Save(*Image, Dir, "newer." + Ext);
+    TPGOpenDialog D;
+    D.SetInitialDir(Dir.path().toStdString());
+    const auto Dialog = D.CreateDialog(nullptr);
+    Dialog->show();
+    TPGFileDialogPanel* Panel = PanelOf(*Dialog);
+    QSignalSpy Ready(Panel, &TPGFileDialogPanel::PreviewReady);
+    SelectInList(*Dialog, Path);
+    QTRY_COMPARE_WITH_TIMEOUT(Ready.size(), 1, ReadyTimeoutMs);
+    const QStringList Lines = Panel->ShownInfoLines();
+    QVERIFY2(!Lines.isEmpty() && Lines.first() == FormatName && Lines.last().startsWith("240x120x"),
+             qPrintable(Lines.join(" | ")));
+    const TPixelGraphic* Preview = Panel->PreviewImage();
+    QVERIFY(Preview);
+    QCOMPARE(QSize(Preview->GetWidth(), Preview->GetHeight()),
+             PreviewFitSize(QSize(240, 120), Panel->PreviewArea()->InnerDeviceSize()));
+  }
+
   // An image smaller than the area is drawn at its size in the middle of the frame.
   void smallImageIsCentred() {
     TPGOpenDialog D;
@@ -525,7 +579,7 @@ private slots:
     if (!QFileInfo::exists(Path)) QSKIP("not on this system");
     TPGOpenDialog D;
     D.SetInitialDir(FDir.path().toStdString());
-    D.SetFilterIndex(16);  // all files
+    D.SetFilterIndex(OpenAllFiles);
     const auto Dialog = D.CreateDialog(nullptr);
     Dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
@@ -715,10 +769,10 @@ private slots:
     QTest::addColumn<int>("Type");
     QTest::addColumn<QString>("Shown");
     QTest::addColumn<QString>("Saved");  // relative to the folder; empty: not confirmed
-    QTest::newRow("no extension") << "picture" << 1 << "picture.bmp" << "picture.bmp";
-    QTest::newRow("other extension") << "picture.tif" << SavePng << "picture.png" << "picture.png";
-    QTest::newRow("two dots") << "my.picture.tif" << 3 << "my.picture.jpg" << "my.picture.jpg";
-    QTest::newRow("folder of its own") << "folder.png/picture" << 9 << "folder.png/picture.tif"
+    QTest::newRow("no extension") << "picture" << SaveEntry("bmp") << "picture.bmp" << "picture.bmp";
+    QTest::newRow("other extension") << "picture.tif" << SaveEntry("png") << "picture.png" << "picture.png";
+    QTest::newRow("two dots") << "my.picture.tif" << SaveEntry("jpg") << "my.picture.jpg" << "my.picture.jpg";
+    QTest::newRow("folder of its own") << "folder.png/picture" << SaveEntry("tif") << "folder.png/picture.tif"
                                        << "folder.png/picture.tif";
     QTest::newRow("existing folder") << "folder.png" << 1 << "folder.png" << "";
   }
@@ -750,7 +804,7 @@ private slots:
   void confirmedNameGetsTheExtension() {
     TPGSaveDialog D;
     D.SetInitialDir(FDir.path().toStdString());
-    D.SetFilterIndex(SavePng);
+    D.SetFilterIndex(SaveEntry("png"));
     const auto Dialog = D.CreateDialog(nullptr);
     Dialog->show();
     Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("result"));
@@ -786,8 +840,8 @@ private slots:
   void preselectedType_data() {
     QTest::addColumn<QString>("FileName");
     QTest::addColumn<int>("Index");
-    QTest::newRow("upper-case PNG") << "photo.PNG" << SavePng;
-    QTest::newRow("jpg") << "photo.jpg" << 3;
+    QTest::newRow("upper-case PNG") << "photo.PNG" << SaveEntry("png");
+    QTest::newRow("jpg") << "photo.jpg" << SaveEntry("jpg");
     QTest::newRow("not offered: tiff") << "photo.tiff" << 3;
     QTest::newRow("no extension") << "photo" << 3;
   }
