@@ -17,7 +17,11 @@ struct TPGMetadata {
   // How the stored pixels are to be turned to stand upright, 1..8 as EXIF and TIFF count
   // it (1: as stored). A load that turned the picture upright leaves 1.
   int Orientation = 1;
+  // The file was a JPEG of ink colours (CMYK, or YCCK), which the reader turned into
+  // RGB. Only shown to the user; no writer carries it on.
+  bool CMYKJPEG = false;
 
+  // Nothing a writer could carry on.
   bool Empty() const { return Exif.empty() && IccProfile.empty(); }
   bool operator==(const TPGMetadata&) const = default;
 };

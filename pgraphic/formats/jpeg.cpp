@@ -430,11 +430,13 @@ void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
     jpeg_read_header(I, TRUE);
   });
   CheckPlausibleSize(DataBytes, *I);
+  const bool Cmyk = I->jpeg_color_space == JCS_CMYK || I->jpeg_color_space == JCS_YCCK;
   {
     TPGMetadata Meta;
     Meta.Exif = ExifFrom(I->marker_list);
     Meta.IccProfile = IccProfileFrom(I->marker_list);
     Meta.Orientation = ExifOrientation(Meta.Exif).value_or(1);
+    Meta.CMYKJPEG = Cmyk;
     Graphic.SetMetadata(std::move(Meta));
   }
 
@@ -447,7 +449,6 @@ void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   if (I->out_color_space == JCS_RGB) I->out_color_space = JCS_EXT_BGR;
   // Four components come as CMYK (the library turns YCCK into it) and are converted
   // here, row by row.
-  const bool Cmyk = I->jpeg_color_space == JCS_CMYK || I->jpeg_color_space == JCS_YCCK;
   if (Cmyk) I->out_color_space = JCS_CMYK;
   D([I] { jpeg_start_decompress(I); });
 

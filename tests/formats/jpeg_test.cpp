@@ -230,6 +230,28 @@ TEST(JpegInfo, SubFormatColoursAndDepth) {
   }
 }
 
+// Files of ink colours are told apart in the metadata, since they load as RGB like any
+// other colour file; the next load starts without the mark.
+TEST(JpegReader, InkFilesAreMarked) {
+  struct Case { const char* Name; Bytes File; bool CMYK; };
+  const Case Cases[] = {
+      {"cmyk", WriteWithLibrary({JCS_CMYK, JCS_CMYK, 4, false}), true},
+      {"ycck", WriteWithLibrary({JCS_CMYK, JCS_YCCK, 4, false}), true},
+      {"rgb", WriteWithLibrary({JCS_RGB, JCS_RGB, 3, false}), false},
+      {"ycbcr", Sample(), false},
+      {"grey", Sample(21, 13, true), false},
+  };
+  TPixelGraphic G;
+  for (const auto& C : Cases) {
+    Load(G, C.File);
+    EXPECT_EQ(G.GetMetadata().CMYKJPEG, C.CMYK) << C.Name;
+    EXPECT_EQ(G.GetBitCountNum(), std::string(C.Name) == "grey" ? 2 : 3) << C.Name;
+    TPixelGraphic Copy;
+    Copy.Assign(&G);
+    EXPECT_EQ(Copy.GetMetadata().CMYKJPEG, C.CMYK) << C.Name;
+  }
+}
+
 // Rows of an RGB file come out in the image's blue-green-red order too.
 TEST(JpegReader, RgbColourSpaceFile) {
   TPixelGraphic G;
