@@ -36,6 +36,15 @@ QString FormatAdvice(const QString& Ext, int BitCountNum, pg::TPaletteIdent Iden
                                     "best quality. You should use another format to save graphics with special "
                                     "palettes or True-Color graphics.\r\rSave anyway?"));
   }
+  if (Ext == "gif") {
+    // The writer would reduce a true-colour result to an optimized palette unasked.
+    if (BitCountNum != 3) return {};
+    return Advice(QT_TRANSLATE_NOOP("kv::FormatAdvice",
+                                    "The GIF-format can hold at most 256 colors: a True-Color graphic is reduced to "
+                                    "256 colors when it is saved. You should select \"8 bit (256 colors)\" on the "
+                                    "\"Result\"-page to choose the palette yourself, or use another format, e.g. PNG, "
+                                    "to save True-Color graphics.\r\rSave anyway?"));
+  }
   if (Ext == "pbm") {
     if (BitCountNum == 0 && Ident == pg::pBlackWhite) return {};
     return Advice(QT_TRANSLATE_NOOP("kv::FormatAdvice",

@@ -341,6 +341,8 @@ void TKVMainForm::ShowSourceInfo() {
   SourceSizeLabel->setText(tr("Width: %1; Height: %2").arg(Source->GetWidth()).arg(Source->GetHeight()));
   QString Colors = tr("Bits per pixel: %1; Max. colors: %2").arg(Bits).arg(1LL << Bits);
   if (Bits != 24) Colors += tr("; Palette-entries: %1").arg(Source->PaletteCount());
+  // Such a file loads as RGB: the note tells where its colours came from.
+  if (Source->GetMetadata().CMYKJPEG) Colors += tr("; CMYK JPEG");
   SourceColorLabel->setText(Colors);
 }
 

@@ -22,6 +22,7 @@
 #include "app/gui/format_advice.h"
 #include "app/gui/main_form.h"
 #include "app/shrink/palette_choices.h"
+#include "pgraphic/formats/heif.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/qt/clipboard.h"
 #include "tests/settings_guard.h"
@@ -47,10 +48,13 @@ QString MakeImage(const QTemporaryDir& Dir, const QString& Name, int W, int H, i
   return Path;
 }
 
-QString CorpusPhoto(const char* Name) {
+// A file of the test corpus, Folder/Name; empty without a corpus.
+QString CorpusFile(const char* Folder, const char* Name) {
   const QByteArray Dir = qgetenv("KORVALA_CORPUS");
-  return Dir.isEmpty() ? QString() : QString::fromUtf8(Dir) + "/src/" + Name;
+  return Dir.isEmpty() ? QString() : QString::fromUtf8(Dir) + "/" + Folder + "/" + Name;
 }
+
+QString CorpusPhoto(const char* Name) { return CorpusFile("src", Name); }
 
 }  // namespace
 
@@ -179,6 +183,11 @@ private slots:
     QTest::newRow("gray 256 as ppm") << "ppm" << 2 << int(pg::pGray256) << "The PPM-format";
     QTest::newRow("black and white as pbm") << "pbm" << 0 << int(pg::pBlackWhite) << "";
     QTest::newRow("true colour as pbm") << "pbm" << 3 << int(pg::pTrueColor) << "The PBM-format";
+    QTest::newRow("true colour as gif") << "gif" << 3 << int(pg::pTrueColor) << "The GIF-format";
+    QTest::newRow("special 216 as gif") << "gif" << 2 << int(pg::pSpecial216) << "";
+    QTest::newRow("black and white as gif") << "gif" << 0 << int(pg::pBlackWhite) << "";
+    QTest::newRow("true colour as webp") << "webp" << 3 << int(pg::pTrueColor) << "";
+    QTest::newRow("special 216 as avif") << "avif" << 2 << int(pg::pSpecial216) << "";
   }
   void formatAdvice() {
     QFETCH(QString, Ext);
@@ -215,6 +224,62 @@ private slots:
     Saved.LoadFromFile(FDialogAnswer.toStdString());
     QCOMPARE(Saved.GetWidth(), 60);
     QCOMPARE(QString::fromStdString(FSettings->SaveDir), FDir.path());
+  }
+
+  // A true-colour result saved in the newer formats: GIF asks first and holds the result
+  // in 256 colours at most, WebP and AVIF keep true colour without a question.
+  void saveInNewerFormats_data() {
+    QTest::addColumn<QString>("Ext");
+    QTest::addColumn<bool>("Asked");
+    QTest::addColumn<int>("BitCountNum");
+    QTest::newRow("gif") << "gif" << true << 2;
+    QTest::newRow("webp") << "webp" << false << 3;
+    QTest::newRow("avif") << "avif" << false << 3;
+    QTest::newRow("heic") << "heic" << false << 3;
+  }
+  void saveInNewerFormats() {
+    QFETCH(QString, Ext);
+    QFETCH(bool, Asked);
+    QFETCH(int, BitCountNum);
+    if ((Ext == "avif" && !pg::CanWriteAVIF()) || (Ext == "heic" && !pg::CanWriteHEIC()))
+      QSKIP("this libheif has no encoder for the format");
+    Load(MakeImage(FDir, "colours.bmp", 64, 48));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetBitCountNum(), 3);
+
+    FDialogAnswer = FDir.filePath("out." + Ext);
+    FForm->ResultSaveToFileAsBitBtnClick();
+    QCOMPARE(FQuestions.size(), Asked ? 1 : 0);
+    if (Asked) QVERIFY2(FQuestions.first().startsWith("The GIF-format"), qPrintable(FQuestions.first()));
+    pg::TPixelGraphic Saved;
+    Saved.LoadFromFile(FDialogAnswer.toStdString());
+    QCOMPARE(Saved.GetWidth(), 32);
+    QCOMPARE(Saved.GetHeight(), 24);
+    QCOMPARE(Saved.GetBitCountNum(), BitCountNum);
+  }
+
+  // A JPEG of ink colours loads as RGB; the source line says what the file held.
+  void cmykJpegNamedInSourceInfo_data() {
+    QTest::addColumn<QString>("File");
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<QString>("Note");
+    QTest::newRow("CMYK") << "cmyk_adobe_33x21.jpg" << 9 << "; CMYK JPEG";
+    QTest::newRow("YCCK, German") << "ycck_adobe_67x45.jpg" << 7 << "; CMYK-JPEG";
+    QTest::newRow("YCbCr") << "imagemagick_33x21.jpg" << 9 << "";
+  }
+  void cmykJpegNamedInSourceInfo() {
+    QFETCH(QString, File);
+    QFETCH(int, Language);
+    QFETCH(QString, Note);
+    const QString Path = CorpusFile("jpeg", File.toLatin1().constData());
+    if (Path.isEmpty()) QSKIP("needs KORVALA_CORPUS");
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    Load(Path);
+    QCOMPARE(FQuestions, QStringList());
+    const QString Info = FForm->findChild<QLabel*>("SourceColorLabel")->text();
+    QVERIFY2(Info.startsWith(Language == 7 ? "Bits pro Pixel: 24;" : "Bits per pixel: 24;"), qPrintable(Info));
+    QVERIFY2(Info.endsWith(Note) && Info.contains("CMYK") == !Note.isEmpty(), qPrintable(Info));
   }
 
   // A finished run keeps its percentages for the next start, but never a zero the
