@@ -196,18 +196,6 @@
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <source>Width: %1; Height: %2</source>
-        <translation>Breite: %1; Höhe: %2</translation>
-    </message>
-    <message>
-        <source>Bits per pixel: %1; Max. colors: %2</source>
-        <translation>Bits pro Pixel: %1; Max. Farben: %2</translation>
-    </message>
-    <message>
-        <source>; Palette-entries: %1</source>
-        <translation>; Paletteneinträge: %1</translation>
-    </message>
-    <message>
         <source>Loading picture...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -222,6 +210,26 @@
     <message>
         <source>The help pages are not installed.</source>
         <translation>Die Hilfe ist nicht installiert.</translation>
+    </message>
+    <message>
+        <source>Size: %1 × %2 pixels, %3</source>
+        <translation>Größe: %1 × %2 Pixel, %3</translation>
+    </message>
+    <message>
+        <source>%1 M</source>
+        <translation>%1 Mio.</translation>
+    </message>
+    <message>
+        <source>Colour depth: %1 bit, %2 colours</source>
+        <translation>Farbtiefe: %1 Bit, %2 Farben</translation>
+    </message>
+    <message>
+        <source>Colour depth: %1 bit, palette of %2 colours</source>
+        <translation>Farbtiefe: %1 Bit, Palette mit %2 Farben</translation>
+    </message>
+    <message>
+        <source>The result shown is the previous one.</source>
+        <translation>Das angezeigte Ergebnis ist das vorherige.</translation>
     </message>
 </context>
 <context>
@@ -250,8 +258,8 @@
         <translation>Einträge</translation>
     </message>
     <message>
-        <source>Include 16 Windows system colors</source>
-        <translation>16 Windows Systemfarben einbeziehen</translation>
+        <source>Include 16 system colours</source>
+        <translation>16 Systemfarben einbeziehen</translation>
     </message>
 </context>
 <context>
@@ -381,11 +389,6 @@
         <translation>H&amp;öhe:</translation>
     </message>
     <message>
-        <source>pixel</source>
-        <extracomment>The height&apos;s unit; English has it in the singular.</extracomment>
-        <translation>Pixel</translation>
-    </message>
-    <message>
         <source>&amp;Keep aspect-ratio</source>
         <translation>&amp;Seitenverhältnis beibehalten</translation>
     </message>
@@ -511,8 +514,28 @@
         <translation>Auf Palette abbilden</translation>
     </message>
     <message>
-        <source>The estimated memory consumption for this calculation is %1 MB. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
-        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1 MB. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>The estimated memory consumption for this calculation is %1. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
+        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+    </message>
+    <message>
+        <source>The result would be %1 × %2 pixels; it needs at least one pixel each way.</source>
+        <translation>Das Ergebnis wäre %1 × %2 Pixel groß; es braucht mindestens ein Pixel in jeder Richtung.</translation>
+    </message>
+    <message>
+        <source>A result of %1 pixels would need %2 of memory; one picture can take at most %3.</source>
+        <translation>Ein Ergebnis von %1 Pixeln bräuchte %2 Speicher; ein Bild kann höchstens %3 belegen.</translation>
+    </message>
+    <message>
+        <source>A result of %1 pixels would need %2 of memory; this computer has %3.</source>
+        <translation>Ein Ergebnis von %1 Pixeln bräuchte %2 Speicher; dieser Computer hat %3.</translation>
     </message>
 </context>
 <context>
