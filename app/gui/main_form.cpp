@@ -349,7 +349,8 @@ void TKVMainForm::ShowSourceInfo() {
                                     MemoryText(Source->ImageSize())));
   // Counts of a million and more in millions, cut to one decimal: 2^24 is "16.7 M".
   auto Count = [&](long long N) {
-    return N < 1000000 ? Locale.toString(N) : tr("%1 M").arg(Locale.toString(static_cast<double>(N / 100000) / 10, 'f', 1));
+    if (N < 1000000) return Locale.toString(N);
+    return tr("%1 M").arg(Locale.toString(static_cast<double>(N / 100000) / 10, 'f', 1));
   };
   const int Bits = Source->GetBitCount();
   SourceColorLabel->setText(Bits == 24 ? tr("Colour depth: %1 bit, %2 colours").arg(Bits).arg(Count(1LL << Bits))

@@ -80,7 +80,8 @@ void TKVStatusBar::ShowNote(const QString& Text) {
 
 void TKVStatusBar::ShowText() {
   if (!FPanels[1]->text().isEmpty()) return;  // a run reports its step there
-  FPanels[3]->setText(!FNote.isEmpty() ? FNote : FHintShown ? tr("Quality of picture is better than displayed!") : QString());
+  if (!FNote.isEmpty()) FPanels[3]->setText(FNote);
+  else FPanels[3]->setText(FHintShown ? tr("Quality of picture is better than displayed!") : QString());
 }
 
 void TKVStatusBar::changeEvent(QEvent* Event) {

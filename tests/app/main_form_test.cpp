@@ -316,10 +316,9 @@ private slots:
     QTest::addColumn<QString>("Percent");
     QTest::addColumn<QString>("WidthPixels");
     QTest::addColumn<QString>("Note");
-    QTest::newRow("0 %") << "0" << "0"
-                         << "The result would be 0 × 0 pixels; it needs at least one pixel each way.";
-    QTest::newRow("0.1 % is less than a pixel") << "0.1" << "0"
-                                                 << "The result would be 0 × 0 pixels; it needs at least one pixel each way.";
+    const QString Zero = "The result would be 0 × 0 pixels; it needs at least one pixel each way.";
+    QTest::newRow("0 %") << "0" << "0" << Zero;
+    QTest::newRow("0.1 % is less than a pixel") << "0.1" << "0" << Zero;
     QTest::newRow("999999 %") << "999999" << "5999994"
                               << "A result of 5,999,994 × 3,999,996 pixels would need 67,056 GB of memory; one "
                                  "picture can take at most 2,048 MB.";
@@ -422,8 +421,8 @@ private slots:
     }
     QTRY_VERIFY(!FForm->Loading());
     QCOMPARE(FQuestions.size(), 1);
-    QVERIFY2(FQuestions[0].startsWith("error: " + (Name.isEmpty() ? QString() : Name + ": ")), qPrintable(FQuestions[0]));
-    QVERIFY(FQuestions[0].size() > QString("error: " + Name + ": ").size());
+    const QString Prefix = "error: " + (Name.isEmpty() ? QString() : Name + ": ");
+    QVERIFY2(FQuestions[0].startsWith(Prefix) && FQuestions[0].size() > Prefix.size(), qPrintable(FQuestions[0]));
     QCOMPARE(PixelsOf(*FForm->SourcePGImage()), Source);
     QCOMPARE(PixelsOf(*FForm->ResultPGImage()), Result);
     QCOMPARE(FForm->windowTitle(), "Korvala [" + Good + "]");
@@ -455,10 +454,14 @@ private slots:
     QTest::addColumn<int>("BitCountNum");
     QTest::addColumn<QString>("Size");
     QTest::addColumn<QString>("Colours");
-    QTest::newRow("true colour") << 9 << 3 << "Size: 1,500 × 1,000 pixels, 5 MB" << "Colour depth: 24 bit, 16.7 M colours";
-    QTest::newRow("palette") << 9 << 2 << "Size: 1,500 × 1,000 pixels, 2 MB" << "Colour depth: 8 bit, palette of 200 colours";
-    QTest::newRow("Echtfarben") << 7 << 3 << "Größe: 1.500 × 1.000 Pixel, 5 MB" << "Farbtiefe: 24 Bit, 16,7 Mio. Farben";
-    QTest::newRow("Palette") << 7 << 2 << "Größe: 1.500 × 1.000 Pixel, 2 MB" << "Farbtiefe: 8 Bit, Palette mit 200 Farben";
+    QTest::newRow("true colour") << 9 << 3 << "Size: 1,500 × 1,000 pixels, 5 MB"
+                                 << "Colour depth: 24 bit, 16.7 M colours";
+    QTest::newRow("palette") << 9 << 2 << "Size: 1,500 × 1,000 pixels, 2 MB"
+                             << "Colour depth: 8 bit, palette of 200 colours";
+    QTest::newRow("Echtfarben") << 7 << 3 << "Größe: 1.500 × 1.000 Pixel, 5 MB"
+                                << "Farbtiefe: 24 Bit, 16,7 Mio. Farben";
+    QTest::newRow("Palette") << 7 << 2 << "Größe: 1.500 × 1.000 Pixel, 2 MB"
+                             << "Farbtiefe: 8 Bit, Palette mit 200 Farben";
   }
   void sourceInfo() {
     QFETCH(int, Language);
