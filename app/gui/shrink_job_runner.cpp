@@ -58,21 +58,19 @@ QString TKVShrinkJobRunner::SizeRefusal(int SourceWidth, int SourceHeight, int W
                                         std::int64_t MachineBytes) {
   const QLocale Locale;
   if (Width <= 0 || Height <= 0)
-    return tr("The result would be %1 × %2 pixels; it needs at least one pixel each way.")
+    return tr("The result would be %1 × %2 pixels.")
         .arg(Locale.toString(std::max(Width, 0)), Locale.toString(std::max(Height, 0)));
   // Every step works on a true-colour image of the result's size; the library keeps an
   // image's pixels in one block whose size fits 32 bits.
   const std::int64_t Stride = (std::int64_t{24} * Width + 31) / 32 * 4;
   const std::int64_t Image = Stride * Height;
   constexpr std::int64_t MaxImage = std::numeric_limits<std::int32_t>::max();
-  const QString Size = QStringLiteral("%1 × %2").arg(Locale.toString(Width), Locale.toString(Height));
+  // Short enough for the status bar: the size asked for is in the edits above it.
   if (Image > MaxImage)
-    return tr("A result of %1 pixels would need %2 of memory; one picture can take at most %3.")
-        .arg(Size, MemoryText(Image), MemoryText(MaxImage));
+    return tr("The result would need %1; a picture can hold %2.").arg(MemoryText(Image), MemoryText(MaxImage));
   const std::int64_t Estimate = ShrinkMemoryEstimate(SourceWidth, SourceHeight, Width, Height);
   if (MachineBytes > 0 && Estimate > MachineBytes)
-    return tr("A result of %1 pixels would need %2 of memory; this computer has %3.")
-        .arg(Size, MemoryText(Estimate), MemoryText(MachineBytes));
+    return tr("The result would need %1; this computer has %2.").arg(MemoryText(Estimate), MemoryText(MachineBytes));
   return {};
 }
 

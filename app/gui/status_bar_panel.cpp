@@ -82,6 +82,8 @@ void TKVStatusBar::ShowText() {
   if (!FPanels[1]->text().isEmpty()) return;  // a run reports its step there
   if (!FNote.isEmpty()) FPanels[3]->setText(FNote);
   else FPanels[3]->setText(FHintShown ? tr("Quality of picture is better than displayed!") : QString());
+  // A narrow window cuts the text: its tip shows it whole.
+  FPanels[3]->setToolTip(FPanels[3]->text());
 }
 
 void TKVStatusBar::changeEvent(QEvent* Event) {

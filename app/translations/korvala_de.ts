@@ -526,16 +526,16 @@
         <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
     </message>
     <message>
-        <source>The result would be %1 × %2 pixels; it needs at least one pixel each way.</source>
-        <translation>Das Ergebnis wäre %1 × %2 Pixel groß; es braucht mindestens ein Pixel in jeder Richtung.</translation>
+        <source>The result would be %1 × %2 pixels.</source>
+        <translation>Das Ergebnis wäre %1 × %2 Pixel groß.</translation>
     </message>
     <message>
-        <source>A result of %1 pixels would need %2 of memory; one picture can take at most %3.</source>
-        <translation>Ein Ergebnis von %1 Pixeln bräuchte %2 Speicher; ein Bild kann höchstens %3 belegen.</translation>
+        <source>The result would need %1; this computer has %2.</source>
+        <translation>Das Ergebnis bräuchte %1; dieser Computer hat %2.</translation>
     </message>
     <message>
-        <source>A result of %1 pixels would need %2 of memory; this computer has %3.</source>
-        <translation>Ein Ergebnis von %1 Pixeln bräuchte %2 Speicher; dieser Computer hat %3.</translation>
+        <source>The result would need %1; a picture can hold %2.</source>
+        <translation>Das Ergebnis bräuchte %1; ein Bild fasst höchstens %2.</translation>
     </message>
 </context>
 <context>

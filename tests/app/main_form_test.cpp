@@ -316,12 +316,11 @@ private slots:
     QTest::addColumn<QString>("Percent");
     QTest::addColumn<QString>("WidthPixels");
     QTest::addColumn<QString>("Note");
-    const QString Zero = "The result would be 0 × 0 pixels; it needs at least one pixel each way.";
+    const QString Zero = "The result would be 0 × 0 pixels.";
     QTest::newRow("0 %") << "0" << "0" << Zero;
     QTest::newRow("0.1 % is less than a pixel") << "0.1" << "0" << Zero;
     QTest::newRow("999999 %") << "999999" << "5999994"
-                              << "A result of 5,999,994 × 3,999,996 pixels would need 67,056 GB of memory; one "
-                                 "picture can take at most 2,048 MB.";
+                              << "The result would need 67,056 GB; a picture can hold 2,048 MB.";
   }
   void sizesRefused() {
     QFETCH(QString, Percent);
@@ -354,18 +353,14 @@ private slots:
     QTest::addColumn<QString>("Refusal");
     constexpr qint64 GB = qint64{1} << 30;
     QTest::newRow("fits") << 1000 << 1000 << 8 * GB << "";
-    QTest::newRow("no height") << 5 << 0 << 8 * GB
-                               << "The result would be 5 × 0 pixels; it needs at least one pixel each way.";
+    QTest::newRow("no height") << 5 << 0 << 8 * GB << "The result would be 5 × 0 pixels.";
     QTest::newRow("just fits one picture") << 26754 << 26754 << 0LL << "";
     QTest::newRow("one picture too large") << 26755 << 26755 << 0LL
-                                           << "A result of 26,755 × 26,755 pixels would need 2,049 MB of memory; one "
-                                              "picture can take at most 2,048 MB.";
+                                           << "The result would need 2,049 MB; a picture can hold 2,048 MB.";
     QTest::newRow("more than the machine has") << 20000 << 20000 << 2 * GB
-                                               << "A result of 20,000 × 20,000 pixels would need 2,289 MB of memory; "
-                                                  "this computer has 2,048 MB.";
+                                               << "The result would need 2,289 MB; this computer has 2,048 MB.";
     QTest::newRow("in gigabytes") << 100000 << 100000 << 8 * GB
-                                  << "A result of 100,000 × 100,000 pixels would need 28 GB of memory; one picture "
-                                     "can take at most 2,048 MB.";
+                                  << "The result would need 28 GB; a picture can hold 2,048 MB.";
   }
   void sizeRefusalLimits() {
     QFETCH(int, RW);
