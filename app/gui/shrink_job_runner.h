@@ -4,9 +4,8 @@
 // (once per source and size: a Yes holds until one of them changes) and runs the job on
 // a worker thread, on a copy of the source that nothing changes. A change during a run
 // stops it after its current row and arms anew; the old result stays until a run
-// completes. The
-// worker reports its progress by queued signal, at most every few milliseconds, and its
-// result arrives on this object's thread.
+// completes. The worker reports its progress by queued signal, at most every few
+// milliseconds, and its result arrives on this object's thread.
 
 #include <QFutureWatcher>
 #include <QObject>
