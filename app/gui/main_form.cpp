@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -253,7 +254,12 @@ void TKVMainForm::ConnectJob() {
   connect(FJobRunner, &TKVShrinkJobRunner::statusChanged, this,
           [this](TJobStatus Status, int Percent, const QString& StepName) {
             FStatusBar->SetStatus(Status, Percent, StepName);
-            if (Status != TJobStatus::Busy) ShowQualityHint();
+            // After a No to the memory question the result shown stays usable.
+            if (Status == TJobStatus::Aborted) SetResultCommandsEnabled(HasResult());
+            if (Status != TJobStatus::Busy) {
+              ShowJobNote();
+              ShowQualityHint();
+            }
           });
   connect(FJobRunner, &TKVShrinkJobRunner::resultReady, this, &TKVMainForm::TakeJobResult);
   connect(FJobRunner, &TKVShrinkJobRunner::failed, this, [this](const QString& Message) { FAsk.Error(Message); });
@@ -331,17 +337,36 @@ void TKVMainForm::RetranslateUi() {
 }
 
 void TKVMainForm::ShowSourceInfo() {
-  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
-  if (!Source || Source->GetWidth() <= 0 || Source->GetHeight() <= 0) {
+  if (!HasSource()) {
     SourceSizeLabel->clear();
     SourceColorLabel->clear();
     return;
   }
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  const QLocale Locale;
+  SourceSizeLabel->setText(tr("Size: %1 × %2 pixels, %3")
+                               .arg(Locale.toString(Source->GetWidth()), Locale.toString(Source->GetHeight()),
+                                    MemoryText(Source->ImageSize())));
+  // Counts of a million and more in millions, cut to one decimal: 2^24 is "16.7 M".
+  auto Count = [&](long long N) {
+    if (N < 1000000) return Locale.toString(N);
+    return tr("%1 M").arg(Locale.toString(static_cast<double>(N / 100000) / 10, 'f', 1));
+  };
   const int Bits = Source->GetBitCount();
-  SourceSizeLabel->setText(tr("Width: %1; Height: %2").arg(Source->GetWidth()).arg(Source->GetHeight()));
-  QString Colors = tr("Bits per pixel: %1; Max. colors: %2").arg(Bits).arg(1LL << Bits);
-  if (Bits != 24) Colors += tr("; Palette-entries: %1").arg(Source->PaletteCount());
-  SourceColorLabel->setText(Colors);
+  SourceColorLabel->setText(Bits == 24 ? tr("Colour depth: %1 bit, %2 colours").arg(Bits).arg(Count(1LL << Bits))
+                                       : tr("Colour depth: %1 bit, palette of %2 colours")
+                                             .arg(Bits)
+                                             .arg(Count(Source->PaletteCount())));
+}
+
+bool TKVMainForm::HasSource() const {
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  return Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
+}
+
+bool TKVMainForm::HasResult() const {
+  const pg::TPixelGraphic* Result = FResultPGImage->PixelGraphicNoWait();
+  return Result && Result->GetWidth() > 0 && Result->GetHeight() > 0;
 }
 
 // --- start-up and sources ------------------------------------------------------------------
@@ -354,21 +379,23 @@ void TKVMainForm::FormCreate(const std::string& CommandLineFile) {
   FResultControls->TransferIn();
   PageControl->setCurrentWidget(SourceTabSheet);
   SetCaptions();
-  if (CommandLineFile.empty())
-    SourceChanged();
-  else
-    Guarded([&] { LoadSource(ExpandedPath(CommandLineFile)); });
+  SourceChanged();
+  if (!CommandLineFile.empty()) Guarded([&] { LoadSource(ExpandedPath(CommandLineFile)); });
 }
 
 void TKVMainForm::LoadSource(const std::string& Path) {
-  FJobRunner->Stop();
-  const QFileInfo Info(QString::fromStdString(ExpandedPath(Path)));
-  FSettings.OpenDir = Info.absolutePath().toStdString();
-  FSourceFileName = Info.fileName().toStdString();
-  setWindowTitle("Korvala");
-  FLoadingPath = Info.absoluteFilePath();
+  // The window changes only once the picture is read: a file that cannot be read leaves
+  // the source, the result and the window as they were.
+  StartLoading();
+  FLoadingPath = QFileInfo(QString::fromStdString(ExpandedPath(Path))).absoluteFilePath();
   FSourceLoader->LoadFile(FLoadingPath, FSourcePGImage->GetReadWarningAction(), FSourcePGImage->GetBackGroundColor());
   ShowLoading(true);
+}
+
+void TKVMainForm::StartLoading() {
+  // A run due for the old source waits for the new one, or goes on if there is none.
+  FJobDueBeforeLoading = FJobDueBeforeLoading || FJobRunner->Pending();
+  FJobRunner->Stop();
 }
 
 bool TKVMainForm::Loading() const { return FSourceLoader->Loading(); }
@@ -381,8 +408,7 @@ void TKVMainForm::SourceOpenBitBtnClick() {
 
 void TKVMainForm::SourceLoadFromClipboardBitBtnClick() {
   if (!pg::ClipboardHasImage()) return;
-  setWindowTitle("Korvala");
-  FSourceFileName.clear();
+  StartLoading();
   FLoadingPath.clear();
   FSourceLoader->LoadClipboard(*QGuiApplication::clipboard()->mimeData());
   ShowLoading(true);
@@ -391,36 +417,41 @@ void TKVMainForm::SourceLoadFromClipboardBitBtnClick() {
 void TKVMainForm::ShowLoading(bool Loading) {
   if (Loading) FSourcePGImage->setCursor(Qt::WaitCursor);
   else FSourcePGImage->unsetCursor();
-  FStatusBar->ShowNote(Loading ? tr("Loading picture...") : QString());
+  ShowJobNote();
   if (!Loading) ShowQualityHint();
 }
 
 void TKVMainForm::LoadEnded(bool Ok, const QString& Message) {
+  const bool JobWasDue = std::exchange(FJobDueBeforeLoading, false);
   ShowLoading(false);
-  if (Ok) {
-    FSourcePGImage->TakePixelGraphic(FSourceLoader->TakeImage());
-    FJobSource = FSourceLoader->TakeJobCopy();
-    if (!FLoadingPath.isEmpty()) setWindowTitle("Korvala [" + FLoadingPath + "]");
-  } else if (!FLoadingPath.isEmpty()) {
-    // A file that cannot be read leaves no source; a failed paste keeps the old one.
-    FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
-    FJobSource.reset();
+  if (!Ok) {
+    if (JobWasDue) ArmJob();
+    FAsk.Error(FLoadingPath.isEmpty() ? Message : QFileInfo(FLoadingPath).fileName() + ": " + Message);
+    return;
+  }
+  FSourcePGImage->TakePixelGraphic(FSourceLoader->TakeImage());
+  FJobSource = FSourceLoader->TakeJobCopy();
+  if (FLoadingPath.isEmpty()) {
+    FSourceFileName.clear();
+    setWindowTitle("Korvala");
+  } else {
+    const QFileInfo Info(FLoadingPath);
+    FSettings.OpenDir = Info.absolutePath().toStdString();
+    FSourceFileName = Info.fileName().toStdString();
+    setWindowTitle("Korvala [" + FLoadingPath + "]");
   }
   SourceChanged();
-  if (!Ok) FAsk.Error(Message);
 }
 
 void TKVMainForm::SourceChanged() {
   ShowSourceInfo();
-  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
-  const bool HasSource = Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
   if (pg::TPixelGraphic* Result = FResultPGImage->PixelGraphic()) {
     Result->SetWidth(0);
     Result->SetHeight(0);
   }
   SetResultCommandsEnabled(false);
-  FilePrintSourceMainMenuItem->setEnabled(HasSource);
-  FResultControls->SetSource(Source);  // re-arms the job
+  FilePrintSourceMainMenuItem->setEnabled(HasSource());
+  FResultControls->SetSource(HasSource() ? FSourcePGImage->PixelGraphicNoWait() : nullptr);  // re-arms the job
 }
 
 void TKVMainForm::FilesDropped(const QStringList& Paths) {
@@ -459,9 +490,34 @@ void TKVMainForm::ClipboardChanged() {
 // --- the job -------------------------------------------------------------------------------
 
 void TKVMainForm::ArmJob() {
-  FJobRunner->Arm();
-  ResultSaveToFileAsBitBtn->setEnabled(false);
-  ResultSaveToClipboardBitBtn->setEnabled(false);
+  if (!HasSource() || !SizeRefusal().isEmpty()) {
+    // Nothing to compute: no job state, and the result shown stays usable.
+    FJobRunner->Stop();
+    FStatusBar->ClearStatus();
+    SetResultCommandsEnabled(HasResult());
+  } else {
+    FJobRunner->Arm();
+    ResultSaveToFileAsBitBtn->setEnabled(false);
+    ResultSaveToClipboardBitBtn->setEnabled(false);
+  }
+  ShowJobNote();
+}
+
+QString TKVMainForm::SizeRefusal() const {
+  if (!HasSource()) return {};
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  const QSize Size = FResultControls->ResultPixels();
+  return TKVShrinkJobRunner::SizeRefusal(Source->GetWidth(), Source->GetHeight(), Size.width(), Size.height(),
+                                         static_cast<std::int64_t>(MachineMemoryBytes()));
+}
+
+void TKVMainForm::ShowJobNote() {
+  QString Note;
+  if (Loading()) Note = tr("Loading picture...");
+  else if (!HasSource()) Note.clear();
+  else if (const QString Refusal = SizeRefusal(); !Refusal.isEmpty()) Note = Refusal;
+  else if (FJobRunner->Declined() && HasResult()) Note = tr("The result shown is the previous one.");
+  FStatusBar->ShowNote(Note);
 }
 
 void TKVMainForm::TakeJobResult() {
@@ -470,8 +526,7 @@ void TKVMainForm::TakeJobResult() {
   FStatusBar->SetStatus(TJobStatus::Ready);
   ShowQualityHint();
   FResultPGImage->GetPalette();
-  const pg::TPixelGraphic* Shown = FResultPGImage->PixelGraphicNoWait();
-  if (Shown && Shown->GetWidth() > 0 && Shown->GetHeight() > 0) SetResultCommandsEnabled(true);
+  if (HasResult()) SetResultCommandsEnabled(true);
   if (Result.Params.WidthPercent) FSettings.WidthPercent = *Result.Params.WidthPercent;
   if (Result.Params.HeightPercent) FSettings.HeightPercent = *Result.Params.HeightPercent;
 }

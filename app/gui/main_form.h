@@ -103,15 +103,22 @@ private:
   void WatchClipboard();
   void RetranslateUi();
   void ShowSourceInfo();
+  bool HasSource() const;
+  bool HasResult() const;
   // The source changed: its description, the result cleared, the parameters follow.
   void SourceChanged();
   void ArmJob();
+  // Why the size asked for cannot be made; empty when it can (or there is no source).
+  QString SizeRefusal() const;
+  // Panel 3's note: loading, a refused size, or that the result shown is an older one.
+  void ShowJobNote();
   void TakeJobResult();
   void ShowQualityHint();
   void ClipboardChanged();
   void SetResultCommandsEnabled(bool Enabled);
   // Shows that a picture is being decoded, or no longer.
   void ShowLoading(bool Loading);
+  void StartLoading();
   void LoadEnded(bool Ok, const QString& Message);
   QPrinter& Printer();
   // Runs a command; an error it raises is shown in a box instead of leaving the event
@@ -123,6 +130,8 @@ private:
   std::string FSourceFileName;
   // The file being decoded (empty for a paste), for the title once it is read.
   QString FLoadingPath;
+  // A run was due when a load began: it is due again if the load fails.
+  bool FJobDueBeforeLoading = false;
   // The source as the job reads it: a copy made when it was loaded.
   std::shared_ptr<const pg::TPixelGraphic> FJobSource;
   QTimer FClipboardPoll;

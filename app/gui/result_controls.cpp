@@ -55,6 +55,15 @@ int EditPixels(const QLineEdit& Edit) {
   return Value && *Value > 0 ? PixelCount(*Value) : 0;
 }
 
+// The percent edits take six digits: at most 999999 %.
+constexpr int PercentDigits = 6;
+constexpr long double MaxPercent = 999999;
+
+// An edit as wide as Digits digits with a little room.
+void SetDigitWidth(QLineEdit& Edit, int Digits) {
+  Edit.setFixedWidth(Edit.fontMetrics().horizontalAdvance(QString(Digits + 1, QLatin1Char('0'))) + 8);
+}
+
 std::optional<long double> PositivePercent(const QLineEdit& Edit) {
   const std::optional<long double> Value = TKVResultControls::EditNumber(Edit);
   return Value && *Value > 0 ? Value : std::nullopt;
@@ -71,7 +80,7 @@ TKVResultControls::TKVResultControls(TKVSettings& Settings, QWidget* Parent) : Q
   Layout->addWidget(CreateSizePanel());
   Layout->addWidget(CreateButtonPanel());
   // Every parameter waits for a source.
-  for (QWidget* W : ParameterControls()) W->setEnabled(false);
+  SetParametersEnabled(false);
   ConnectChangeHandlers();
   RetranslateUi();
 }
@@ -128,9 +137,9 @@ QWidget* TKVResultControls::CreateSizePanel() {
   auto* Row = new QHBoxLayout(Size);
   auto Edit = [&](const char* Name, const QString& Text) {
     auto* E = Named<QLineEdit>(Size, Name);
-    E->setMaxLength(6);
+    E->setMaxLength(PercentDigits);
     E->setText(Text);
-    E->setFixedWidth(E->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
+    SetDigitWidth(*E, PercentDigits);
     return E;
   };
   auto Label = [&](const char* Name) {
@@ -230,6 +239,11 @@ std::vector<QWidget*> TKVResultControls::ParameterControls() const {
           ResultStretchModePreciseRB, SharpenTrackBar, NoBorderRB, RectBorderRB, OvalBorderRB};
 }
 
+void TKVResultControls::SetParametersEnabled(bool Enabled) {
+  for (QWidget* W : ParameterControls()) W->setEnabled(Enabled);
+  for (QWidget* W : {ResultRGBWeightingCB, ResultDitheringCB, InterferenceCB}) W->setEnabled(Enabled);
+}
+
 // --- captions --------------------------------------------------------------------------------
 
 void TKVResultControls::changeEvent(QEvent* Event) {
@@ -241,8 +255,7 @@ void TKVResultControls::RetranslateUi() {
   ResultWidthLabel->setText(tr("&Width:"));
   ResultWidthPixelsLabel->setText(tr("pixels"));
   ResultHeightLabel->setText(tr("Hei&ght:"));
-  //: The height's unit; English has it in the singular.
-  ResultHeightPixelsLabel->setText(tr("pixel"));
+  ResultHeightPixelsLabel->setText(tr("pixels"));
   ResultKeepAspectRatioCB->setText(tr("&Keep aspect-ratio"));
   FDepthButtons[0]->setText(tr("&1 bit (2 colors)"));
   FDepthButtons[1]->setText(tr("&4 bit (16 colors)"));
@@ -326,6 +339,12 @@ long double TKVResultControls::EditValue(QLineEdit& Edit) {
   return *Value < 0 ? 0 : *Value;
 }
 
+void TKVResultControls::FitPixelEdit(QLineEdit& Edit, int SourceSize) {
+  const int Digits = std::max<int>(PercentDigits, QString::number(PercentToPixels(MaxPercent, SourceSize)).size());
+  Edit.setMaxLength(Digits);
+  SetDigitWidth(Edit, Digits);
+}
+
 QString TKVResultControls::PercentText(long double Value) {
   // Without group separators: the edits take a comma or a point as decimal separator.
   QLocale Locale;
@@ -359,12 +378,18 @@ TKVResultParams TKVResultControls::Params() {
   return P;
 }
 
+QSize TKVResultControls::ResultPixels() const {
+  return {EditPixels(*ResultWidthPixelsEdit), EditPixels(*ResultHeightPixelsEdit)};
+}
+
 // --- reacting to changes ---------------------------------------------------------------------
 
 void TKVResultControls::SetSource(const pg::TPixelGraphic* Source) {
   FSource = Source;
   const bool HasSource = Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
-  for (QWidget* C : ParameterControls()) C->setEnabled(HasSource);
+  SetParametersEnabled(HasSource);
+  FitPixelEdit(*ResultWidthPixelsEdit, HasSource ? Source->GetWidth() : 0);
+  FitPixelEdit(*ResultHeightPixelsEdit, HasSource ? Source->GetHeight() : 0);
   {
     const QSignalBlocker Blocked(this);
     Update(ResultWidthPercentEdit, true);

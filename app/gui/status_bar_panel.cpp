@@ -54,25 +54,42 @@ void TKVStatusBar::SetStatus(TJobStatus Status, int Percent, const QString& Step
     FPanels[3]->setText(StepName);
     return;
   }
-  for (std::size_t i = 1; i < FPanels.size(); ++i) FPanels[i]->clear();
+  FPanels[1]->clear();
+  FPanels[2]->clear();
+  ShowText();
+}
+
+void TKVStatusBar::ClearStatus() {
+  FStatus = TJobStatus::Ready;
+  FStatusShown = false;
+  FPanels[0]->clear();
+  FPanels[1]->clear();
+  FPanels[2]->clear();
+  ShowText();
 }
 
 void TKVStatusBar::ShowQualityHint(bool Better) {
-  if (!FPanels[1]->text().isEmpty()) return;
   FHintShown = Better;
-  FPanels[3]->setText(Better ? tr("Quality of picture is better than displayed!") : QString());
+  ShowText();
 }
 
 void TKVStatusBar::ShowNote(const QString& Text) {
-  if (!FPanels[1]->text().isEmpty()) return;
-  FHintShown = false;
-  FPanels[3]->setText(Text);
+  FNote = Text;
+  ShowText();
+}
+
+void TKVStatusBar::ShowText() {
+  if (!FPanels[1]->text().isEmpty()) return;  // a run reports its step there
+  if (!FNote.isEmpty()) FPanels[3]->setText(FNote);
+  else FPanels[3]->setText(FHintShown ? tr("Quality of picture is better than displayed!") : QString());
+  // A narrow window cuts the text: its tip shows it whole.
+  FPanels[3]->setToolTip(FPanels[3]->text());
 }
 
 void TKVStatusBar::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::LanguageChange) {
     if (FStatusShown) FPanels[0]->setText(StatusWord());
-    if (FHintShown) ShowQualityHint(true);
+    ShowText();
   }
   QStatusBar::changeEvent(Event);
 }

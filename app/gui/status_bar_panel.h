@@ -30,10 +30,12 @@ public:
 
   // The job's state; Busy with its progress in percent and the step's name.
   void SetStatus(TJobStatus Status, int Percent = 0, const QString& StepName = {});
+  // No job state at all: nothing to compute.
+  void ClearStatus();
   // Panel 3 tells that the picture is better than the screen shows, when no job
-  // reports there.
+  // and no note reports there.
   void ShowQualityHint(bool Better);
-  // A text in panel 3 while nothing else is reported there (empty: none).
+  // A text in panel 3 while no job reports there (empty: none); it stays until replaced.
   void ShowNote(const QString& Text);
   QString Text(int Panel) const { return FPanels[static_cast<std::size_t>(Panel)]->text(); }
 
@@ -42,11 +44,14 @@ protected:
 
 private:
   QString StatusWord() const;
+  // Panel 3 outside a run: the note, else the hint.
+  void ShowText();
 
   std::array<QLabel*, 4> FPanels{};
   TJobStatus FStatus = TJobStatus::Ready;
   bool FStatusShown = false;
   bool FHintShown = false;
+  QString FNote;
 };
 
 }  // namespace kv

@@ -355,7 +355,7 @@ TKVPlatformDefaults SystemPlatformDefaults(int ScreenDepth) {
   return Platform;
 }
 
-int MachineMemWarning() {
+std::uint64_t MachineMemoryBytes() {
   std::uint64_t Bytes = 0;
 #ifdef Q_OS_WIN
   MEMORYSTATUSEX Status{};
@@ -365,7 +365,11 @@ int MachineMemWarning() {
   const long Pages = sysconf(_SC_PHYS_PAGES), PageSize = sysconf(_SC_PAGESIZE);
   if (Pages > 0 && PageSize > 0) Bytes = static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize);
 #endif
-  const std::uint64_t Quarter = Bytes / 4 / 1048576;
+  return Bytes;
+}
+
+int MachineMemWarning() {
+  const std::uint64_t Quarter = MachineMemoryBytes() / 4 / 1048576;
   return static_cast<int>(std::clamp<std::uint64_t>(Quarter, 8, MaxMemWarning));
 }
 

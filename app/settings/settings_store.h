@@ -80,6 +80,8 @@ struct TKVPlatformDefaults {
 // The largest "MemWarning" the program takes, in megabytes (1 TiB).
 inline constexpr int MaxMemWarning = 1048576;
 
+// The machine's physical memory in bytes; 0 where the system does not tell.
+std::uint64_t MachineMemoryBytes();
 // A quarter of the machine's physical memory in whole megabytes, between 8 and
 // MaxMemWarning; 8 where the system does not tell.
 int MachineMemWarning();

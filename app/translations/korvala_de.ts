@@ -219,18 +219,6 @@
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <source>Width: %1; Height: %2</source>
-        <translation>Breite: %1; Höhe: %2</translation>
-    </message>
-    <message>
-        <source>Bits per pixel: %1; Max. colors: %2</source>
-        <translation>Bits pro Pixel: %1; Max. Farben: %2</translation>
-    </message>
-    <message>
-        <source>; Palette-entries: %1</source>
-        <translation>; Paletteneinträge: %1</translation>
-    </message>
-    <message>
         <source>Loading picture...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -245,6 +233,26 @@
     <message>
         <source>The help pages are not installed.</source>
         <translation>Die Hilfe ist nicht installiert.</translation>
+    </message>
+    <message>
+        <source>Size: %1 × %2 pixels, %3</source>
+        <translation>Größe: %1 × %2 Pixel, %3</translation>
+    </message>
+    <message>
+        <source>%1 M</source>
+        <translation>%1 Mio.</translation>
+    </message>
+    <message>
+        <source>Colour depth: %1 bit, %2 colours</source>
+        <translation>Farbtiefe: %1 Bit, %2 Farben</translation>
+    </message>
+    <message>
+        <source>Colour depth: %1 bit, palette of %2 colours</source>
+        <translation>Farbtiefe: %1 Bit, Palette mit %2 Farben</translation>
+    </message>
+    <message>
+        <source>The result shown is the previous one.</source>
+        <translation>Das angezeigte Ergebnis ist das vorherige.</translation>
     </message>
 </context>
 <context>
@@ -273,8 +281,8 @@
         <translation>Einträge</translation>
     </message>
     <message>
-        <source>Include 16 Windows system colors</source>
-        <translation>16 Windows Systemfarben einbeziehen</translation>
+        <source>Include 16 system colours</source>
+        <translation>16 Systemfarben einbeziehen</translation>
     </message>
 </context>
 <context>
@@ -404,11 +412,6 @@
         <translation>H&amp;öhe:</translation>
     </message>
     <message>
-        <source>pixel</source>
-        <extracomment>The height&apos;s unit; English has it in the singular.</extracomment>
-        <translation>Pixel</translation>
-    </message>
-    <message>
         <source>&amp;Keep aspect-ratio</source>
         <translation>&amp;Seitenverhältnis beibehalten</translation>
     </message>
@@ -534,8 +537,28 @@
         <translation>Auf Palette abbilden</translation>
     </message>
     <message>
-        <source>The estimated memory consumption for this calculation is %1 MB. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
-        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1 MB. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>The estimated memory consumption for this calculation is %1. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
+        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+    </message>
+    <message>
+        <source>The result would be %1 × %2 pixels.</source>
+        <translation>Das Ergebnis wäre %1 × %2 Pixel groß.</translation>
+    </message>
+    <message>
+        <source>The result would need %1; this computer has %2.</source>
+        <translation>Das Ergebnis bräuchte %1; dieser Computer hat %2.</translation>
+    </message>
+    <message>
+        <source>The result would need %1; a picture can hold %2.</source>
+        <translation>Das Ergebnis bräuchte %1; ein Bild fasst höchstens %2.</translation>
     </message>
 </context>
 <context>

@@ -1,16 +1,20 @@
 // The main window: the size coupling, the palette lists, the live job with its abort and
-// memory warning, the save flow with its advice, sources from paste and drops, and an
-// end-to-end run whose saved file equals what korvala-cli writes for the same settings.
+// memory warning, sizes refused before a run, failed loads that change nothing, the save
+// flow with its advice, sources from paste and drops, and an end-to-end run whose saved
+// file equals what korvala-cli writes for the same settings.
 // With KORVALA_SCREENSHOT_DIR set, both pages are also saved as pictures in both
 // languages.
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -45,6 +49,14 @@ QString MakeImage(const QTemporaryDir& Dir, const QString& Name, int W, int H, i
   const QString Path = Dir.filePath(Name);
   G.SaveToFile(Path.toStdString());
   return Path;
+}
+
+// The bytes of a viewer's picture, to compare before and after.
+QByteArray PixelsOf(const pg::TPGImage& Viewer) {
+  const pg::TPixelGraphic* G = Viewer.PixelGraphicNoWait();
+  if (!G || G->GetEmpty()) return {};
+  return QByteArray(reinterpret_cast<const char*>(G->GetBits()), G->ImageSize()) +
+         QByteArray::number(G->GetWidth()) + 'x' + QByteArray::number(G->GetHeight());
 }
 
 QString CorpusPhoto(const char* Name) {
@@ -255,16 +267,211 @@ private slots:
     QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 1600);
   }
 
-  // Declining the memory warning changes nothing.
+  // Declining the memory warning computes nothing; the amount is in whole megabytes.
   void memoryWarningDeclined() {
     FSettings->MemWarning = 1;
     FAnswer = false;
     Load(MakeImage(FDir, "m.bmp", 600, 600));
     QTRY_VERIFY_WITH_TIMEOUT(!FQuestions.isEmpty(), 10000);
-    QVERIFY(FQuestions.last().startsWith("The estimated memory consumption"));
-    QCOMPARE(FForm->StatusText(0), QString("WAITING"));
+    QVERIFY(FQuestions.last().startsWith("The estimated memory consumption for this calculation is 2 MB."));
+    QCOMPARE(FForm->StatusText(0), QString("ABORTED"));
     QVERIFY(!FForm->ThreadStartTimer().isActive());
     QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 0);
+    QVERIFY(!Button("ResultSaveToFileAsBitBtn")->isEnabled());
+  }
+
+  // The question comes once per source and size: not again for a new colour format, again
+  // for a new size. After a No the previous result stays and can be saved.
+  void memoryQuestionOncePerSize() {
+    FForm->JobRunner().SetDelay(10);
+    FSettings->MemWarning = 1;
+    Load(MakeImage(FDir, "q.bmp", 600, 600));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QCOMPARE(FQuestions.size(), 1);
+
+    Radio("Result8BitRB")->setFocus();
+    Radio("Result8BitRB")->click();
+    QCOMPARE(FForm->StatusText(0), QString("WAITING"));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QCOMPARE(FQuestions.size(), 1);
+
+    FAnswer = false;
+    Type("ResultWidthPercentEdit", "60");
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("ABORTED"), 20000);
+    QCOMPARE(FQuestions.size(), 2);
+    QCOMPARE(FForm->StatusText(3), QString("The result shown is the previous one."));
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 300);
+    QVERIFY(Button("ResultSaveToFileAsBitBtn")->isEnabled());
+    QVERIFY(Button("ResultSaveToClipboardBitBtn")->isEnabled());
+    FDialogAnswer = FDir.filePath("previous.bmp");
+    FForm->ResultSaveToFileAsBitBtnClick();
+    pg::TPixelGraphic Saved;
+    Saved.LoadFromFile(FDialogAnswer.toStdString());
+    QCOMPARE(Saved.GetWidth(), 300);
+  }
+
+  // Sizes that cannot be made are refused as they are typed, in the status bar, and no
+  // run starts; the result shown stays usable. The pixel edits hold what 999999 % gives.
+  void sizesRefused_data() {
+    QTest::addColumn<QString>("Percent");
+    QTest::addColumn<QString>("WidthPixels");
+    QTest::addColumn<QString>("Note");
+    const QString Zero = "The result would be 0 × 0 pixels.";
+    QTest::newRow("0 %") << "0" << "0" << Zero;
+    QTest::newRow("0.1 % is less than a pixel") << "0.1" << "0" << Zero;
+    QTest::newRow("999999 %") << "999999" << "5999994"
+                              << "The result would need 67,056 GB; a picture can hold 2,048 MB.";
+  }
+  void sizesRefused() {
+    QFETCH(QString, Percent);
+    QFETCH(QString, WidthPixels);
+    QFETCH(QString, Note);
+    FForm->JobRunner().SetDelay(10);
+    Load(MakeImage(FDir, "r.bmp", 600, 400));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    Type("ResultWidthPercentEdit", Percent);
+    QCOMPARE(Text("ResultWidthPixelsEdit"), WidthPixels);
+    QCOMPARE(FForm->StatusText(3), Note);
+    QCOMPARE(FForm->StatusText(0), QString());
+    QVERIFY(!FForm->ThreadStartTimer().isActive() && !FForm->JobRunning());
+    QVERIFY(FQuestions.isEmpty());
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 300);
+    QVERIFY(Button("ResultSaveToFileAsBitBtn")->isEnabled());
+    // A size that can be made runs again.
+    Type("ResultWidthPercentEdit", "25");
+    QCOMPARE(FForm->StatusText(3), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QCOMPARE(FForm->ResultPGImage()->PixelGraphicNoWait()->GetWidth(), 150);
+  }
+
+  // The limits: at least a pixel each way, one picture's pixels in what the library can
+  // hold, the whole run in the machine's memory; amounts in whole MB, from 10 GB in GB.
+  void sizeRefusalLimits_data() {
+    QTest::addColumn<int>("RW");
+    QTest::addColumn<int>("RH");
+    QTest::addColumn<qint64>("Machine");
+    QTest::addColumn<QString>("Refusal");
+    constexpr qint64 GB = qint64{1} << 30;
+    QTest::newRow("fits") << 1000 << 1000 << 8 * GB << "";
+    QTest::newRow("no height") << 5 << 0 << 8 * GB << "The result would be 5 × 0 pixels.";
+    QTest::newRow("just fits one picture") << 26754 << 26754 << 0LL << "";
+    QTest::newRow("one picture too large") << 26755 << 26755 << 0LL
+                                           << "The result would need 2,049 MB; a picture can hold 2,048 MB.";
+    QTest::newRow("more than the machine has") << 20000 << 20000 << 2 * GB
+                                               << "The result would need 2,289 MB; this computer has 2,048 MB.";
+    QTest::newRow("in gigabytes") << 100000 << 100000 << 8 * GB
+                                  << "The result would need 28 GB; a picture can hold 2,048 MB.";
+  }
+  void sizeRefusalLimits() {
+    QFETCH(int, RW);
+    QFETCH(int, RH);
+    QFETCH(qint64, Machine);
+    QFETCH(QString, Refusal);
+    QCOMPARE(TKVShrinkJobRunner::SizeRefusal(1000, 1000, RW, RH, Machine), Refusal);
+  }
+
+  // A picture that cannot be read, opened or dropped, leaves the source, the result and
+  // the window as they were, and the message names the file; so does a failed paste.
+  void failedLoadKeepsEverything_data() {
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QByteArray>("Content");
+    QTest::addColumn<bool>("Drop");
+    QByteArray Jpeg;
+    {
+      QTemporaryDir Dir;
+      QFile File(MakeImage(Dir, "whole.jpg", 64, 48));
+      QVERIFY(File.open(QIODevice::ReadOnly));
+      Jpeg = File.readAll();
+    }
+    QTest::newRow("empty file, opened") << "empty.png" << QByteArray() << false;
+    QTest::newRow("truncated JPEG, dropped") << "coffee.jpg" << Jpeg.left(Jpeg.size() / 2) << true;
+    QTest::newRow("unsupported, opened") << "notes.xyz" << QByteArray("just some text") << false;
+    QTest::newRow("paste of a broken block") << "" << QByteArray("BM broken") << false;
+  }
+  void failedLoadKeepsEverything() {
+    QFETCH(QString, Name);
+    QFETCH(QByteArray, Content);
+    QFETCH(bool, Drop);
+    FForm->JobRunner().SetDelay(10);
+    const QString Good = MakeImage(FDir, "good.bmp", 90, 60);
+    Load(Good);
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    const QByteArray Source = PixelsOf(*FForm->SourcePGImage()), Result = PixelsOf(*FForm->ResultPGImage());
+    const QString Title = FForm->windowTitle(), Info = FForm->findChild<QLabel*>("SourceSizeLabel")->text();
+    const std::string OpenDir = FSettings->OpenDir;
+
+    QTemporaryDir Other;
+    if (Name.isEmpty()) {
+      auto* Data = new QMimeData;
+      Data->setData(pg::DIBMimeType, Content);
+      QGuiApplication::clipboard()->setMimeData(Data);
+      FForm->SourceLoadFromClipboardBitBtnClick();
+    } else {
+      QFile Bad(Other.filePath(Name));
+      QVERIFY(Bad.open(QIODevice::WriteOnly));
+      Bad.write(Content);
+      Bad.close();
+      if (Drop) FForm->FilesDropped({Bad.fileName()});
+      else FForm->LoadSource(Bad.fileName().toStdString());
+    }
+    QTRY_VERIFY(!FForm->Loading());
+    QCOMPARE(FQuestions.size(), 1);
+    const QString Prefix = "error: " + (Name.isEmpty() ? QString() : Name + ": ");
+    QVERIFY2(FQuestions[0].startsWith(Prefix) && FQuestions[0].size() > Prefix.size(), qPrintable(FQuestions[0]));
+    QCOMPARE(PixelsOf(*FForm->SourcePGImage()), Source);
+    QCOMPARE(PixelsOf(*FForm->ResultPGImage()), Result);
+    QCOMPARE(FForm->windowTitle(), "Korvala [" + Good + "]");
+    QCOMPARE(FForm->findChild<QLabel*>("SourceSizeLabel")->text(), Info);
+    QCOMPARE(FSettings->OpenDir, OpenDir);
+    QCOMPARE(FForm->SourceFileName(), std::string("good.bmp"));
+    QCOMPARE(FForm->StatusText(0), QString("READY"));
+    QVERIFY(Button("ResultSaveToFileAsBitBtn")->isEnabled());
+    QVERIFY(Edit("ResultWidthPercentEdit")->isEnabled());
+  }
+
+  // Without a picture nothing is waiting and every control that needs one is disabled.
+  void nothingWithoutAPicture() {
+    QCOMPARE(FForm->StatusText(0), QString());
+    QCOMPARE(FForm->windowTitle(), QString("Korvala"));
+    auto* Controls = FForm->findChild<QWidget*>("ResultControls");
+    for (QWidget* W : Controls->findChildren<QWidget*>())
+      if (qobject_cast<QAbstractButton*>(W) || qobject_cast<QComboBox*>(W) || qobject_cast<QLineEdit*>(W) ||
+          qobject_cast<QSlider*>(W))
+        QVERIFY2(!W->isEnabled(), qPrintable(W->objectName()));
+    for (const char* Name : {"FileSaveAsMainMenuItem", "FilePrintSourceMainMenuItem", "FilePrintResultMainMenuItem",
+                             "CopyMenuItem"})
+      QVERIFY2(!FForm->findChild<QAction*>(Name)->isEnabled(), Name);
+  }
+
+  // The source's description in one number style, in both languages.
+  void sourceInfo_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<int>("BitCountNum");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<QString>("Colours");
+    QTest::newRow("true colour") << 9 << 3 << "Size: 1,500 × 1,000 pixels, 5 MB"
+                                 << "Colour depth: 24 bit, 16.7 M colours";
+    QTest::newRow("palette") << 9 << 2 << "Size: 1,500 × 1,000 pixels, 2 MB"
+                             << "Colour depth: 8 bit, palette of 200 colours";
+    QTest::newRow("Echtfarben") << 7 << 3 << "Größe: 1.500 × 1.000 Pixel, 5 MB"
+                                << "Farbtiefe: 24 Bit, 16,7 Mio. Farben";
+    QTest::newRow("Palette") << 7 << 2 << "Größe: 1.500 × 1.000 Pixel, 2 MB"
+                             << "Farbtiefe: 8 Bit, Palette mit 200 Farben";
+  }
+  void sourceInfo() {
+    QFETCH(int, Language);
+    QFETCH(int, BitCountNum);
+    QFETCH(QString, Size);
+    QFETCH(QString, Colours);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    Load(MakeImage(FDir, "info.bmp", 1500, 1000, BitCountNum, 200));
+    QCOMPARE(FForm->findChild<QLabel*>("SourceSizeLabel")->text(), Size);
+    QCOMPARE(FForm->findChild<QLabel*>("SourceColorLabel")->text(), Colours);
+    QCOMPARE(FForm->findChild<QLabel*>("ResultHeightPixelsLabel")->text(),
+             FForm->findChild<QLabel*>("ResultWidthPixelsLabel")->text());
+    FSettings->Language = 9;
+    FForm->SetCaptions();
   }
 
   // A pasted source has no file name, so the save dialog proposes none; of three
@@ -344,7 +551,7 @@ private slots:
     QTRY_COMPARE(FForm->findChild<QTabWidget*>("PageControl")->tabText(1), QString("Ergebnis"));
     QCOMPARE(Radio("ResultStretchModePreciseRB")->text(), QString("&genau"));
     QCOMPARE(FForm->findChild<QAction*>("PasteMenuItem")->text(), QString("Als Quelle &Einfügen"));
-    QCOMPARE(FForm->findChild<QLabel*>("SourceSizeLabel")->text(), QString("Breite: 300; Höhe: 200"));
+    QCOMPARE(FForm->findChild<QLabel*>("SourceSizeLabel")->text(), QString("Größe: 300 × 200 Pixel, 1 MB"));
     QCOMPARE(Eight->currentText(), QString("Grau 256"));
     QCOMPARE(int(FSettings->Selection), 12);
     for (QComboBox* List : FForm->findChildren<QComboBox*>())
@@ -391,6 +598,7 @@ private:
   QString Text(const char* Name) const { return Edit(Name)->text(); }
   QComboBox* Combo(const char* Name) const { return FForm->findChild<QComboBox*>(Name); }
   QRadioButton* Radio(const char* Name) const { return FForm->findChild<QRadioButton*>(Name); }
+  QPushButton* Button(const char* Name) const { return FForm->findChild<QPushButton*>(Name); }
 
   // Loads a source and waits until it is read.
   void Load(const QString& Path) {

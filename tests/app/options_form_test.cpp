@@ -397,7 +397,7 @@ private slots:
         {"OptPalTabSheet", "Optimized palette", "Optimierte Palette"},
         {"OptPalSizeLabel", "Size:", "Größe:"},
         {"OptPalEntriesLabel", "Entries", "Einträge"},
-        {"OptPalIncludeSysColCB", "Include 16 Windows system colors", "16 Windows Systemfarben einbeziehen"},
+        {"OptPalIncludeSysColCB", "Include 16 system colours", "16 Systemfarben einbeziehen"},
         {"SearchPalTabSheet", "Search in unknown palettes", "Suche in unbekannten Paletten"},
         {"SearchColorPreciseRB", "Precise", "Genau"},
         {"SearchColorFastRB", "Fast", "Schnell"},

@@ -58,7 +58,7 @@ void TKVOptimizedPalettePage::RetranslateUi() {
   SetTitle(QT_TR_NOOP("Optimized palette"));
   FSizeLabel->setText(Text(QT_TR_NOOP("Size:")));
   FEntriesLabel->setText(Text(QT_TR_NOOP("Entries")));
-  FIncludeSysColors->setText(Text(QT_TR_NOOP("Include 16 Windows system colors")));
+  FIncludeSysColors->setText(Text(QT_TR_NOOP("Include 16 system colours")));
 }
 
 }  // namespace kv
