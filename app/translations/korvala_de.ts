@@ -127,6 +127,10 @@
         <source>Include 16 Windows system colors</source>
         <translation>16 Windows Systemfarben einbeziehen</translation>
     </message>
+    <message>
+        <source>Refine the palette (slower, truer colors)</source>
+        <translation>Palette verfeinern (langsamer, farbgetreuer)</translation>
+    </message>
 </context>
 <context>
     <name>kv::TKVOptionsForm</name>

@@ -4,41 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "pgraphic/optimized_palette.h"
 #include "pgraphic/pixel_graphic.h"
+#include "tests/pgraphic/photo_like.h"
 
 using namespace pg;
+using pg::test::MakePhotoLike;
 
 namespace {
-
-// Smooth shading, a few hard-edged patches and sensor-like noise: the mix of near and
-// far colours a photo gives the nearest-colour search.
-void MakePhotoLike(TPixelGraphic& G, int W, int H) {
-  G.SetFormat(W, H, 3);
-  std::uint32_t Rand = 12345;
-  for (int y = 0; y < H; ++y) {
-    std::uint8_t* P = G.GetScanLine(y);
-    for (int x = 0; x < W; ++x, P += 3) {
-      const double u = static_cast<double>(x) / W, v = static_cast<double>(y) / H;
-      int R = static_cast<int>(120 + 90 * std::sin(5 * u + 1) * v);
-      int Gr = static_cast<int>(100 + 80 * std::cos(4 * v) - 40 * u);
-      int B = static_cast<int>(200 - 170 * v + 30 * std::sin(9 * u * v));
-      if ((x / 37 + y / 29) % 5 == 0) R += 60, B -= 50;
-      Rand ^= Rand << 13, Rand ^= Rand >> 17, Rand ^= Rand << 5;
-      R += static_cast<int>(Rand & 15) - 8;
-      Gr += static_cast<int>((Rand >> 4) & 15) - 8;
-      B += static_cast<int>((Rand >> 8) & 15) - 8;
-      P[0] = static_cast<std::uint8_t>(std::clamp(B, 0, 255));
-      P[1] = static_cast<std::uint8_t>(std::clamp(Gr, 0, 255));
-      P[2] = static_cast<std::uint8_t>(std::clamp(R, 0, 255));
-    }
-  }
-}
 
 std::uint64_t PixelChecksum(const TPixelGraphic& G) {
   std::uint64_t h = 14695981039346656037ull;
@@ -81,7 +57,7 @@ TEST(Dither, PhotoConversionsKeepTheirPixels) {
       {"optimized 64", 2, pUnknown, 64, true, true, 0xf5350dffee4f79bdu, 0x779100b30c08722eu},
   };
   TPixelGraphic Photo;
-  MakePhotoLike(Photo, 331, 217);
+  MakePhotoLike(Photo, 331, 217, 12345);
   for (const TPhotoCase& C : Cases)
     for (const bool Dither : {true, false}) {
       TPixelGraphic G;
