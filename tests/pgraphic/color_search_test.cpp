@@ -161,3 +161,30 @@ TEST(ColorSearch, CacheMatchesItsModelOnRandomPalettes) {
     }
   }
 }
+
+// The look-up tables behind the fast searches answer every colour (grey level) as the
+// searches they stand for.
+TEST(ColorSearch, LookUpTablesMatchTheSearches) {
+  const nearest::TSpecial252Fine& Fine = nearest::Special252Fine();
+  const TSpecial252Cells& Cells = Special252Cells();
+  int Mismatches = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const TRGB C = RGBColor(r, g, b);
+        if (nearest::Special252Fast(Fine, Cells, C) != nearest::Special252(Cells, C) && ++Mismatches <= 5)
+          ADD_FAILURE() << "pSpecial252 at " << r << ", " << g << ", " << b;
+      }
+  EXPECT_EQ(Mismatches, 0);
+  for (const TPaletteIdent Ident : {pBlackWhite, pSysGray4, pGray4, pGray16, pGray236, pGray256})
+    for (const bool Weighted : {false, true}) {
+      const nearest::TGrayMap& Map = nearest::GrayMap(Ident, Weighted);
+      TPixelGraphic G;
+      G.SetFormat(1, 1, Ident == pBlackWhite ? 0 : Ident <= pGray16 ? 1 : 2);
+      G.SetPaletteIdent(Ident);
+      G.SetRGBWeighting(Weighted);
+      for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(Map[static_cast<std::size_t>(v)], G.NearestPaletteIndex(RGBColor(v, v, v)))
+            << "ident " << int{Ident} << (Weighted ? " weighted" : "") << ", grey " << v;
+    }
+}
