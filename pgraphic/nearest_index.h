@@ -20,10 +20,12 @@ inline int Sys16(TRGB Color) {
   const auto& Cand = Sys16Candidates[static_cast<std::size_t>(((RedOf(Color) >> 6) << 4) + ((GreenOf(Color) >> 6) << 2) +
                                                               (BlueOf(Color) >> 6))];
   const TRGB* Pal = Special252Colors.data();
-  int Result = Cand[0];
-  if (Cand[1] != Cand[0] && Dist2(Color, Pal[Cand[1]]) < Dist2(Color, Pal[Result])) Result = Cand[1];
-  if (Cand[2] != Cand[1] && Dist2(Color, Pal[Cand[2]]) < Dist2(Color, Pal[Result])) Result = Cand[2];
-  return Result;
+  // The first nearest of the three; a repeated candidate is never nearer than itself,
+  // so the comparisons need no branch.
+  const int d0 = Dist2(Color, Pal[Cand[0]]), d1 = Dist2(Color, Pal[Cand[1]]), d2 = Dist2(Color, Pal[Cand[2]]);
+  const int Best = d1 < d0 ? d1 : d0;
+  const int Result = d1 < d0 ? Cand[1] : Cand[0];
+  return d2 < Best ? Cand[2] : Result;
 }
 
 inline int Special252(const TSpecial252Cells& Cells, TRGB Color) {
