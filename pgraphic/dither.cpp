@@ -10,6 +10,7 @@
 #include "pgraphic/nearest_index.h"
 #include "pgraphic/pixel_graphic.h"
 #include "pgraphic/pixel_store.h"
+#include "pgraphic/sorted_search.h"
 
 namespace pg {
 
@@ -210,10 +211,12 @@ void TPixelGraphic::WriteRow(int Y, const int* Columns, std::size_t Count, const
         return (Filled[n >> 3] >> (n & 7)) & 1 ? static_cast<int>(Table[n]) : SearchCached(C);
       });
     } else {
+      // The exhaustive search's answers, by the palette sorted once per row.
+      const TSortedSearch Search(FPalette);
       TRGB Last = -1;
       int LastIndex = 0;
       Run([&](TRGB C) {
-        if (C != Last) Last = C, LastIndex = SearchExhaustive(C);
+        if (C != Last) Last = C, LastIndex = Search.Nearest(C);
         return LastIndex;
       });
     }

@@ -6,7 +6,7 @@
 
 namespace pg {
 
-constexpr int DefaultRefinePasses = 8;
+constexpr int DefaultRefinePasses = 16;
 
 // Moves entries 0 .. Movable - 1 of Dest's palette towards the colours of the 24-bit
 // Source; the entries from Movable on stay as they are but still take the colours

@@ -6,6 +6,7 @@
 #include "pgraphic/exceptions.h"
 #include "pgraphic/nearest_index.h"
 #include "pgraphic/pixel_graphic.h"
+#include "pgraphic/sorted_search.h"
 
 using namespace pg;
 
@@ -187,4 +188,26 @@ TEST(ColorSearch, LookUpTablesMatchTheSearches) {
         ASSERT_EQ(Map[static_cast<std::size_t>(v)], G.NearestPaletteIndex(RGBColor(v, v, v)))
             << "ident " << int{Ident} << (Weighted ? " weighted" : "") << ", grey " << v;
     }
+}
+
+// The sorted search finds the entry the search through every entry finds, the lowest
+// index among equally near ones, on palettes with repeated entries and greens.
+TEST(ColorSearch, SortedSearchMatchesTheExhaustiveSearch) {
+  std::mt19937 Rng(77);
+  for (const int Count : {1, 2, 16, 100, 256}) {
+    TPixelGraphic G;
+    G.SetFormat(1, 1, 2);
+    G.SetPaletteCount(Count);
+    for (int i = 0; i < Count; ++i) {
+      // Few levels per channel, so that equal distances and repeated entries occur.
+      const auto Level = [&] { return static_cast<int>(Rng() % 9) * 32; };
+      G.SetPaletteEntry(i, RGBColor(Level(), Level(), Level()));
+    }
+    G.SetColorCache(false);
+    const TSortedSearch Search(std::vector<TRGB>(G.GetPaletteData(), G.GetPaletteData() + Count));
+    for (int n = 0; n < 20000; ++n) {
+      const TRGB C = static_cast<TRGB>(Rng() & 0xFFFFFF);
+      ASSERT_EQ(Search.Nearest(C), G.NearestPaletteIndex(C)) << Count << " entries, colour " << std::hex << C;
+    }
+  }
 }
