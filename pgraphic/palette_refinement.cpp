@@ -1,9 +1,9 @@
 #include "pgraphic/palette_refinement.h"
 
+#include "pgraphic/sorted_search.h"
+
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace pg {
@@ -61,31 +61,13 @@ void RefinePalette(TPixelGraphic& Dest, const TPixelGraphic& Source, int Movable
   const std::vector<TPoint> Points = CountCells(Dest, Source);
   if (Points.empty()) return;
 
-  // Entries as floats in separate channel arrays, so the distance loop vectorises;
-  // squared distances of 8-bit channels are exact in a float.
-  std::array<float, 256> PR{}, PG{}, PB{};
   std::vector<TCell> Sums(static_cast<std::size_t>(Count));
   for (int Pass = 0; Pass < Passes; ++Pass) {
-    for (int k = 0; k < Count; ++k) {
-      const TRGB E = Dest.GetPaletteEntry(k);
-      PR[static_cast<std::size_t>(k)] = static_cast<float>(RedOf(E));
-      PG[static_cast<std::size_t>(k)] = static_cast<float>(GreenOf(E));
-      PB[static_cast<std::size_t>(k)] = static_cast<float>(BlueOf(E));
-    }
+    // Each counted cell goes to the entry nearest its mean, the lowest index among equals.
+    const TSortedSearch Search(std::vector<TRGB>(Dest.GetPaletteData(), Dest.GetPaletteData() + Count));
     std::fill(Sums.begin(), Sums.end(), TCell{});
-    std::array<float, 256> Dist{};
     for (const TPoint& P : Points) {
-      const auto r = static_cast<float>(P.R), g = static_cast<float>(P.G), b = static_cast<float>(P.B);
-      for (int k = 0; k < Count; ++k) {
-        const float dr = PR[static_cast<std::size_t>(k)] - r, dg = PG[static_cast<std::size_t>(k)] - g,
-                    db = PB[static_cast<std::size_t>(k)] - b;
-        Dist[static_cast<std::size_t>(k)] = dr * dr + dg * dg + db * db;
-      }
-      // The nearest entry, the lowest index among equals.
-      int Best = 0;
-      for (int k = 1; k < Count; ++k)
-        if (Dist[static_cast<std::size_t>(k)] < Dist[static_cast<std::size_t>(Best)]) Best = k;
-      TCell& S = Sums[static_cast<std::size_t>(Best)];
+      TCell& S = Sums[static_cast<std::size_t>(Search.Nearest(RGBColor(P.R, P.G, P.B)))];
       S.Count += P.Sums.Count;
       S.RSum += P.Sums.RSum;
       S.GSum += P.Sums.GSum;
