@@ -371,6 +371,7 @@ TKVResultParams TKVResultControls::Params() {
   S.Dithering = FSettings.Dithering;
   S.RGBWeighting = FSettings.RGBWeighting;
   S.FastUnknownPalette = FSettings.FastUnknownPalette;
+  S.RefinePalette = FSettings.RefinePalette;
   if (const pg::TPixelGraphic* Palette = FSettings.IndividualPalette.get())
     S.IndividualPalette.assign(Palette->GetPaletteData(), Palette->GetPaletteData() + Palette->PaletteCount());
   P.WidthPercent = PositivePercent(*ResultWidthPercentEdit);

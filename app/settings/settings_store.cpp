@@ -94,7 +94,7 @@ struct TValue {
 
 // The values in the order Load reads them.
 template <typename TSettings>
-std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
+std::array<TValue<TSettings>, 43> ValueTable(TSettings& S) {
   using namespace pg;
   // clang-format off
   return {{
@@ -142,6 +142,7 @@ std::array<TValue<TSettings>, 42> ValueTable(TSettings& S) {
       // every older value read.
       {"AutoOrientOnLoad",                41, &AutoOrientOnLoad},
       {"KeepMetadata",                    42, &KeepMetadata},
+      {"RefinePalette",                   43, &S.RefinePalette},
   }};
   // clang-format on
 }

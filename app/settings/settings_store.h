@@ -46,6 +46,7 @@ struct TKVSettings {
   long double WidthPercent = 50.0L;
   long double HeightPercent = 50.0L;
   bool FastUnknownPalette = true;
+  bool RefinePalette = false;  // Lloyd passes after the optimized palette
   bool SaveSuggestSourceFileName = false;
   bool SaveSuggestSourceDirectory = false;
   bool DoBorder = false;

@@ -284,6 +284,10 @@
         <source>Include 16 system colours</source>
         <translation>16 Systemfarben einbeziehen</translation>
     </message>
+    <message>
+        <source>Refine the palette (slower, truer colours)</source>
+        <translation>Palette verfeinern (langsamer, farbgetreuer)</translation>
+    </message>
 </context>
 <context>
     <name>kv::TKVOptionsForm</name>

@@ -503,9 +503,17 @@ private slots:
 
   // A real photo through the window's controls and save flow gives the very file that
   // korvala-cli writes with the same settings.
+  void endToEndEqualsTheCommandLine_data() {
+    QTest::addColumn<bool>("Refine");
+    QTest::newRow("specified palette") << false;
+    QTest::newRow("refined palette") << true;
+  }
+
   void endToEndEqualsTheCommandLine() {
+    QFETCH(bool, Refine);
     const QString Photo = CorpusPhoto("chelsea.png");
     if (Photo.isEmpty()) QSKIP("needs KORVALA_CORPUS");
+    FSettings->RefinePalette = Refine;
     Load(Photo);
     Type("ResultWidthPercentEdit", "40");
     Radio("ResultStretchModePreciseRB")->setFocus();
@@ -520,14 +528,15 @@ private slots:
     Eight->setCurrentIndex(Eight->findText("Optimized"));
     QCOMPARE(int(FSettings->Selection), 18);
     QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 60000);
-    SaveScreenshots("result");
+    if (!Refine) SaveScreenshots("result");
 
     FDialogAnswer = FDir.filePath("window.png");
     FForm->ResultSaveToFileAsBitBtnClick();
     const QString CliOut = FDir.filePath("cli.png");
     QProcess Cli;
     Cli.start(KORVALA_CLI_BINARY, {"shrink", Photo, "-o", CliOut, "-q", "--width", "40%", "--precision", "precise",
-                                   "--sharpen", "30", "--border", "rect", "--colors", "18"});
+                                   "--sharpen", "30", "--border", "rect", "--colors", "18", "--refine-palette",
+                                   Refine ? "on" : "off"});
     QVERIFY(Cli.waitForFinished(120000));
     QCOMPARE(Cli.exitCode(), 0);
     QFile Window(FDialogAnswer), Line(CliOut);
