@@ -133,8 +133,8 @@ QWidget* TKVMainForm::CreateSourcePage() {
   Layout->addWidget(FSourcePGImage, 1);
 
   auto* Buttons = Panel(Page, "SourceButtonPanel");
-  Buttons->setMinimumHeight(73);
   auto* Row = new QHBoxLayout(Buttons);
+  MinimumPanelHeight(Row, 73);
   auto* Info = Bevel(Buttons, "SourceButtonBevel", QFrame::Box);
   auto* InfoLayout = new QVBoxLayout(Info);
   SourceSizeLabel = Named<QLabel>(Info, "SourceSizeLabel");

@@ -65,6 +65,7 @@ private:
   QWidget* CreateButtonPanel();
   void ConnectChangeHandlers();
   void RetranslateUi();
+  void FitPaletteCombos();
   // Every control a change handler listens to.
   std::vector<QWidget*> ParameterControls() const;
   // The controls' reaction to a change of Sender (nullptr: none in particular).

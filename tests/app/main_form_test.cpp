@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -386,7 +388,79 @@ private slots:
     QCOMPARE(Names, Expected);
   }
 
+  // At the window's minimum size, in either language, with and without a picture, no two
+  // controls overlap, none reaches outside its panel and no caption is cut; the palette
+  // lists are wide enough for their longest name even while empty.
+  void minimumSizeKeepsEveryCaption_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<bool>("Picture");
+    QTest::newRow("english without picture") << 9 << false;
+    QTest::newRow("german without picture") << 7 << false;
+    QTest::newRow("english with every option shown") << 9 << true;
+    QTest::newRow("german with every option shown") << 7 << true;
+  }
+  void minimumSizeKeepsEveryCaption() {
+    QFETCH(int, Language);
+    QFETCH(bool, Picture);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    if (Picture) {
+      // Gray 16 shows the weighting and dithering options; 201 pixels halved, the
+      // interference option.
+      FSettings->Selection = 5;
+      Load(MakeImage(FDir, "o.bmp", 201, 150));
+      QVERIFY(!FForm->findChild<QCheckBox*>("InterferenceCB")->isHidden());
+    }
+    auto* Pages = FForm->findChild<QTabWidget*>("PageControl");
+    for (int Page = 0; Page < 2; ++Page) {
+      Pages->setCurrentIndex(Page);
+      // The window's least size follows its contents once their layouts have settled.
+      const auto AtLeast = [&] {
+        FForm->resize(FForm->minimumSize());
+        return Unreadable(Pages->currentWidget()) + Unreadable(FForm->statusBar());
+      };
+      QTRY_COMPARE(AtLeast(), QString());
+    }
+    QString Longest;
+    for (const TPaletteChoice& Choice : PaletteChoices) {
+      const QString Name = QString::fromUtf8(Language == 7 ? Choice.GermanName : Choice.EnglishName);
+      if (Choice.Depth < 3 && Name.size() > Longest.size()) Longest = Name;
+    }
+    for (QComboBox* List : FForm->findChildren<QComboBox*>()) {
+      QStyleOptionComboBox Option;
+      Option.initFrom(List);
+      const QRect Field = List->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, List);
+      QVERIFY2(Field.width() >= List->fontMetrics().horizontalAdvance(Longest), qPrintable(List->objectName()));
+    }
+  }
+
 private:
+  // The first problem among the visible widgets under Parent (empty for none): one outside
+  // its parent or over a sibling, smaller than it needs, a caption narrower than it asks.
+  static QString Unreadable(QWidget* Parent) {
+    QList<QWidget*> Shown;
+    for (QWidget* W : Parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (W->isVisible() && !W->isWindow()) Shown << W;
+    for (qsizetype i = 0; i < Shown.size(); ++i) {
+      QWidget* W = Shown[i];
+      QString Name;
+      QDebug(&Name) << W->objectName() << "in" << Parent->objectName() << W->geometry();
+      if (!Parent->rect().contains(W->geometry())) return Name + " outside";
+      for (qsizetype j = i + 1; j < Shown.size(); ++j)
+        if (W->geometry().intersects(Shown[j]->geometry())) return Name + " over " + Shown[j]->objectName();
+      const QSize Least = W->minimumSizeHint().expandedTo(W->minimumSize());
+      if (W->width() < Least.width() || W->height() < Least.height()) return Name + " squeezed";
+      const auto* Label = qobject_cast<QLabel*>(W);
+      if (((Label && !Label->text().isEmpty()) || qobject_cast<QAbstractButton*>(W)) &&
+          W->width() < W->sizeHint().width())
+        return Name + " caption cut";
+      // A viewer's picture scrolls.
+      if (!qobject_cast<QAbstractScrollArea*>(W))
+        if (QString Inner = Unreadable(W); !Inner.isEmpty()) return Inner;
+    }
+    return {};
+  }
+
   QLineEdit* Edit(const char* Name) const { return FForm->findChild<QLineEdit*>(Name); }
   QString Text(const char* Name) const { return Edit(Name)->text(); }
   QComboBox* Combo(const char* Name) const { return FForm->findChild<QComboBox*>(Name); }
