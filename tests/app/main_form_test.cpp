@@ -6,10 +6,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSlider>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 #include "app/gui/format_advice.h"
@@ -432,6 +436,224 @@ private slots:
       const QRect Field = List->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, List);
       QVERIFY2(Field.width() >= List->fontMetrics().horizontalAdvance(Longest), qPrintable(List->objectName()));
     }
+  }
+
+  // The usual keys trigger their menu commands, wherever the focus is on the window.
+  void shortcutsTriggerTheirCommands_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Modifiers");
+    QTest::addColumn<QString>("Command");
+    const int Ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl+o") << int(Qt::Key_O) << Ctrl << "FileOpenMainMenuItem";
+    QTest::newRow("ctrl+s") << int(Qt::Key_S) << Ctrl << "FileSaveAsMainMenuItem";
+    QTest::newRow("ctrl+p") << int(Qt::Key_P) << Ctrl << "FilePrintResultMainMenuItem";
+    QTest::newRow("ctrl+q") << int(Qt::Key_Q) << Ctrl << "EndMainMenuItem";
+    QTest::newRow("ctrl+c") << int(Qt::Key_C) << Ctrl << "CopyMenuItem";
+    QTest::newRow("ctrl+v") << int(Qt::Key_V) << Ctrl << "PasteMenuItem";
+    QTest::newRow("f1") << int(Qt::Key_F1) << 0 << "HilfeInhaltMenuItem";
+    QTest::newRow("ctrl+0") << int(Qt::Key_0) << Ctrl << "ZoomToFitMenuItem";
+    QTest::newRow("ctrl+1") << int(Qt::Key_1) << Ctrl << "ZoomActualPixelsMenuItem";
+    QTest::newRow("ctrl++") << int(Qt::Key_Plus) << Ctrl << "ZoomInMenuItem";
+    QTest::newRow("ctrl+=") << int(Qt::Key_Equal) << Ctrl << "ZoomInMenuItem";
+    QTest::newRow("ctrl+-") << int(Qt::Key_Minus) << Ctrl << "ZoomOutMenuItem";
+    QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << Ctrl << "NextPageMenuItem";
+    QTest::newRow("ctrl+shift+tab") << int(Qt::Key_Tab) << int(Ctrl | Qt::ShiftModifier) << "PreviousPageMenuItem";
+    QTest::newRow("ctrl+shift+backtab") << int(Qt::Key_Backtab) << int(Ctrl | Qt::ShiftModifier) << "PreviousPageMenuItem";
+  }
+  void shortcutsTriggerTheirCommands() {
+    QFETCH(int, Key);
+    QFETCH(int, Modifiers);
+    QFETCH(QString, Command);
+    auto* Action = FForm->findChild<QAction*>(Command);
+    QVERIFY(Action);
+    // Only the trigger counts here: the commands' dialogs stay shut.
+    Action->disconnect(FForm.get());
+    Action->setEnabled(true);
+    QSignalSpy Triggered(Action, &QAction::triggered);
+    for (const char* Focus : {"SourcePGImage", "PageControl"}) {
+      FForm->findChild<QWidget*>(Focus)->setFocus();
+      QTest::keyClick(FForm.get(), Qt::Key(Key), Qt::KeyboardModifiers(Modifiers));
+    }
+    QCOMPARE(Triggered.count(), 2);
+    QVERIFY(!Action->shortcut().isEmpty());
+  }
+
+  // In a text field the copy key copies its selected text, and the result when nothing
+  // is selected; the paste key always pastes text there, never a new source.
+  void clipboardKeysInATextField_data() {
+    QTest::addColumn<bool>("Selected");
+    QTest::newRow("selected text") << true;
+    QTest::newRow("nothing selected") << false;
+  }
+  void clipboardKeysInATextField() {
+    QFETCH(bool, Selected);
+    Load(MakeImage(FDir, "c.bmp", 40, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QLineEdit* Percent = Edit("ResultWidthPercentEdit");
+    FForm->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+    Percent->setFocus();
+    QGuiApplication::clipboard()->setText("unchanged");
+    if (Selected) Percent->selectAll(); else Percent->deselect();
+    QTest::keyClick(Percent, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(Data->text(), Selected ? QString("50") : QString());
+    QCOMPARE(pg::ClipboardHasImage(), !Selected);
+
+    // With a picture on the clipboard, the paste key in the field leaves the source alone.
+    if (!Selected) {
+      QTest::keyClick(Percent, Qt::Key_V, Qt::ControlModifier);
+      QVERIFY(!FForm->Loading());
+      QCOMPARE(FForm->SourceFileName(), std::string("c.bmp"));
+      FForm->SourcePGImage()->setFocus();
+      QTest::keyClick(FForm.get(), Qt::Key_V, Qt::ControlModifier);
+      QVERIFY(FForm->Loading() || FForm->SourceFileName().empty());
+      QTRY_VERIFY(!FForm->Loading());
+      QCOMPARE(FForm->SourcePGImage()->PixelGraphicNoWait()->GetWidth(), 20);
+    }
+  }
+
+  // Size, place and the maximised state outlive the window through the settings; what
+  // cannot be restored gives the usual size.
+  void windowGeometryIsKept_data() {
+    QTest::addColumn<bool>("Maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+  }
+  void windowGeometryIsKept() {
+    QFETCH(bool, Maximised);
+    const QRect Normal(QPoint(30, 20), FForm->minimumSize() + QSize(40, 30));
+    FForm->setGeometry(Normal);
+    QTRY_COMPARE(FForm->geometry(), Normal);
+    if (Maximised) {
+      FForm->showMaximized();
+      QTRY_VERIFY(FForm->isMaximized());
+    }
+    QVERIFY(FForm->close());
+    QVERIFY(!FSettings->WindowGeometry.isEmpty());
+
+    TKVMainForm Again(*FSettings);
+    Again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Again));
+    QCOMPARE(Again.isMaximized(), Maximised);
+    if (!Maximised) QCOMPARE(Again.geometry(), Normal);
+    QCOMPARE(Again.normalGeometry().size(), Normal.size());
+
+    FSettings->WindowGeometry = "not a geometry";
+    TKVMainForm Fresh(*FSettings);
+    QCOMPARE(Fresh.size(), QSize(600, 475).expandedTo(Fresh.minimumSizeHint()));
+    QVERIFY(!Fresh.isMaximized());
+  }
+
+  // The zoom commands act on the page on view, and the status bar tells the zoom in the
+  // language's number format.
+  void zoomCommands_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<QString>("Keys");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("as loaded") << 9 << "" << "100 %";
+    QTest::newRow("in") << 9 << "+" << "125 %";
+    QTest::newRow("in, then 100 %") << 9 << "+1" << "100 %";
+    QTest::newRow("out twice") << 9 << "--" << "64 %";
+    QTest::newRow("out eleven times") << 9 << "-----------" << "8.6 %";
+    QTest::newRow("german, out eleven times") << 7 << "-----------" << "8,6 %";
+    QTest::newRow("fit") << 9 << "0" << "Fit (";
+    QTest::newRow("german, fit") << 7 << "0" << "Eingepasst (";
+  }
+  void zoomCommands() {
+    QFETCH(int, Language);
+    QFETCH(QString, Keys);
+    QFETCH(QString, Shown);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    QCOMPARE(FForm->ZoomText(), QString());
+    Load(MakeImage(FDir, "z.bmp", 800, 600));
+    QCOMPARE(FForm->ZoomText(), QString("100 %"));
+    const std::map<QChar, Qt::Key> KeyOf = {{'+', Qt::Key_Plus}, {'-', Qt::Key_Minus}, {'0', Qt::Key_0}, {'1', Qt::Key_1}};
+    for (QChar K : Keys) QTest::keyClick(FForm.get(), KeyOf.at(K), Qt::ControlModifier);
+    QVERIFY2(FForm->ZoomText().startsWith(Shown), qPrintable(FForm->ZoomText()));
+    if (Shown.endsWith('(')) {
+      QCOMPARE(FForm->SourcePGImage()->GetStretch(), pg::sAlwaysKAR);
+      QVERIFY(FForm->SourcePGImage()->EffectiveScale() < 1);
+    }
+    // The other page's viewer kept its own zoom; a new picture returns to 100 %.
+    FForm->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+    QVERIFY(FForm->ZoomText().isEmpty() || FForm->ZoomText() == "100 %");
+    FForm->findChild<QTabWidget*>("PageControl")->setCurrentIndex(0);
+    QVERIFY(FForm->ZoomText().startsWith(Shown));
+    Load(MakeImage(FDir, "z2.bmp", 80, 60));
+    QCOMPARE(FForm->ZoomText(), QString("100 %"));
+  }
+
+  // The View menu sits after Edit; its key letter is no other caption's, in either
+  // language; the viewers offer its zoom commands on their context menu.
+  void viewMenu_data() {
+    QTest::addColumn<int>("Language");
+    QTest::newRow("english") << 9;
+    QTest::newRow("german") << 7;
+  }
+  void viewMenu() {
+    QFETCH(int, Language);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    QStringList Menus;
+    for (QAction* A : FForm->menuBar()->actions()) Menus << (A->menu() ? A->menu()->objectName() : A->objectName());
+    QCOMPARE(Menus.indexOf("ViewMainMenuItem"), Menus.indexOf("EditMainMenuItem") + 1);
+    auto* View = FForm->findChild<QMenu*>("ViewMainMenuItem");
+    QStringList Items;
+    for (QAction* A : View->actions())
+      if (!A->isSeparator()) Items << A->objectName();
+    const QStringList Zoom = {"ZoomToFitMenuItem", "ZoomActualPixelsMenuItem", "ZoomInMenuItem", "ZoomOutMenuItem"};
+    QCOMPARE(Items, Zoom + QStringList({"NextPageMenuItem", "PreviousPageMenuItem"}));
+    for (const char* Viewer : {"SourcePGImage", "ResultPGImage"}) {
+      auto* V = FForm->findChild<QWidget*>(Viewer);
+      QCOMPARE(V->contextMenuPolicy(), Qt::ActionsContextMenu);
+      QStringList Offered;
+      for (QAction* A : V->actions()) Offered << A->objectName();
+      QCOMPARE(Offered, Zoom);
+    }
+
+    const auto Letter = [](const QString& Text) {
+      const qsizetype At = Text.indexOf('&');
+      return At >= 0 && At + 1 < Text.size() ? Text[At + 1].toLower() : QChar();
+    };
+    const QChar Own = Letter(View->title());
+    QVERIFY(!Own.isNull());
+    for (QAction* A : FForm->menuBar()->actions())
+      if (A->menu() != View) QVERIFY2(Letter(A->text()) != Own, qPrintable(A->text()));
+    for (QAbstractButton* B : FForm->findChildren<QAbstractButton*>())
+      QVERIFY2(Letter(B->text()) != Own, qPrintable(B->text()));
+    for (QLabel* L : FForm->findChildren<QLabel*>())
+      if (L->buddy()) QVERIFY2(Letter(L->text()) != Own, qPrintable(L->text()));
+  }
+
+  // A printout is named after the source's file, the result's after it too; a pasted
+  // picture after the program.
+  void printTitles_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<bool>("Pasted");
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Result");
+    QTest::newRow("file") << 9 << false << "coffee.bmp" << "coffee.bmp (result)";
+    QTest::newRow("german file") << 7 << false << "coffee.bmp" << "coffee.bmp (Ergebnis)";
+    QTest::newRow("pasted") << 9 << true << "Korvala" << "Korvala (result)";
+  }
+  void printTitles() {
+    QFETCH(int, Language);
+    QFETCH(bool, Pasted);
+    QFETCH(QString, Source);
+    QFETCH(QString, Result);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    Load(MakeImage(FDir, "coffee.bmp", 8, 6));
+    if (Pasted) {
+      pg::TPixelGraphic Copy;
+      Copy.SetFormat(7, 5, 3);
+      pg::CopyToClipboard(Copy);
+      FForm->SourceLoadFromClipboardBitBtnClick();
+      QTRY_VERIFY(!FForm->Loading());
+    }
+    QCOMPARE(FForm->PrintTitle(false), Source);
+    QCOMPARE(FForm->PrintTitle(true), Result);
   }
 
 private:
