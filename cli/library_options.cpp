@@ -63,7 +63,7 @@ TLibraryOptions::TLibraryOptions(CLI::App& App) {
   AddOnOff(App, "--auto-orient", pg::AutoOrientOnLoad,
            "Turn photos upright as their EXIF orientation says when loading (AutoOrientOnLoad)");
   AddNamedBool(App, "--metadata", pg::KeepMetadata, "keep", "strip",
-               "Carry the camera data and colour profile of JPEG and PNG sources into JPEG and PNG results, or "
+               "Carry the camera data and colour profile of JPEG, PNG, WebP and HEIF sources into JPEG, PNG, WebP and AVIF/HEIC results, or "
                "strip them (KeepMetadata)");
 
   // The DCT methods in the order of their stored codes.
@@ -75,9 +75,12 @@ TLibraryOptions::TLibraryOptions(CLI::App& App) {
             "DCT method for reading JPEG files (JPEGDecompMethod)");
   AddOnOff(App, "--write-gamma", pg::PNGWriteGamma, "Write a gAMA chunk into PNG files (WriteGamma)");
 
+  AddRange(App, "--webp-quality", pg::WebPQuality, 0, 100, "Quality of written lossy WebP files, 0 to 100 (WebPQuality)");
+  AddOnOff(App, "--webp-lossless", pg::WebPLossless, "Write lossless WebP files (WebPLossless)");
+
   AddOnOff(App, "--pxm-binary", pg::PXMWriteBinary, "Write PBM, PGM and PPM files in binary rather than ASCII form (PXMWriteBinary)");
 
-  AddCodeChoice(App, "--tiff-compression", pg::TIFFWriteCompression, {{"none", 1}, {"packbits", 32773}},
+  AddCodeChoice(App, "--tiff-compression", pg::TIFFWriteCompression, {{"none", 1}, {"packbits", 32773}, {"lzw", 5}, {"deflate", 8}},
                 "Compression of written TIFF files (TIFFWriteCompression)");
   AddChoice(App, "--tiff-truecolor", pg::TIFFWriteTrueColorPhotInterpret, {"rgb", "cmyk"},
             "Samples of written true-colour TIFF files (TIFFWriteTrueColorPhotInterpret)");
@@ -91,6 +94,9 @@ TLibraryOptions::TLibraryOptions(CLI::App& App) {
            "Horizontal resolution recorded in written TIFF files, pixels per unit (TIFFWriteXResolutionNumerator, ...Denominator)");
   AddRatio(App, "--tiff-yres", pg::TIFFWriteYResolutionNumerator, pg::TIFFWriteYResolutionDenominator,
            "Vertical resolution recorded in written TIFF files, pixels per unit (TIFFWriteYResolutionNumerator, ...Denominator)");
+
+  AddRange(App, "--avif-quality", pg::AVIFCompQuality, 0, 100, "Quality of written AVIF files, 0 to 100 (AVIFCompQuality)");
+  AddRange(App, "--heic-quality", pg::HEICCompQuality, 0, 100, "Quality of written HEIC files, 0 to 100 (HEICCompQuality)");
 }
 
 void TLibraryOptions::Apply() const {

@@ -8,16 +8,19 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <map>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "app/shrink/result_size.h"
+#include "cli/batch_inputs.h"
+#include "cli/batch_outputs.h"
+#include "cli/batch_progress.h"
+#include "cli/batch_report.h"
 #include "cli/warning_handler.h"
 #include "pgraphic/pixel_graphic.h"
 
@@ -72,6 +75,13 @@ const CLI::Validator HexColor(
     },
     "");
 
+const CLI::Validator ShardValidator(
+    [](std::string& Text) -> std::string {
+      TShard Ignored;
+      return ParseShard(Text, Ignored) ? std::string() : "not a share K/N with 1 <= K <= N: " + Text;
+    },
+    "");
+
 int ColorRow(const std::string& Text) {
   for (int i = 0; i < 20; ++i)
     if (Text == ColorChoiceNames[i] || Text == std::to_string(i)) return i;
@@ -91,83 +101,40 @@ CLI::Option* AddOnOff(CLI::App* Sub, const std::string& Name, std::string& Value
       ->type_name("on|off");
 }
 
-// Shared by the workers: the error lines, the warnings and the progress line go to one
-// stream, one writer at a time.
-class TReporter {
-public:
-  TReporter(std::ostream& Err, bool Progress, std::size_t Total) : FErr(Err), FProgress(Progress), FTotal(Total) {}
-
-  std::mutex& Lock() { return FLock; }
-
-  void Failed(const std::string& File, const std::string& Message) {
-    std::lock_guard L(FLock);
-    ClearLine();
-    FErr << File << ": " << Message << '\n';
-    FErr.flush();
-  }
-
-  void FileDone() {
-    std::lock_guard L(FLock);
-    ++FDone;
-    FFile.clear();  // until a worker reports its next file
-    Draw(true);
-  }
-
-  void Update(const std::string& File, const char* Step, int Percent) {
-    if (!FProgress) return;
-    std::lock_guard L(FLock);
-    FFile = File;
-    FStep = Step;
-    FPercent = Percent;
-    Draw(false);
-  }
-
-  void Finish() {
-    std::lock_guard L(FLock);
-    ClearLine();
-    FErr.flush();
-  }
-
-  void ClearLine() {
-    if (FProgress && FDrawn) FErr << "\r\033[K";
-    FDrawn = false;
-  }
-
-private:
-  // Redraws in place at most every 100 ms, or at once when Force.
-  void Draw(bool Force) {
-    if (!FProgress) return;
-    const auto Now = std::chrono::steady_clock::now();
-    if (!Force && FDrawn && Now - FLast < std::chrono::milliseconds(100)) return;
-    FLast = Now;
-    FErr << "\r\033[K" << FDone << "/" << FTotal << " files";
-    if (!FFile.empty() && FDone < FTotal) FErr << "  " << FFile << ": " << FStep << " " << FPercent << "%";
-    FErr.flush();
-    FDrawn = true;
-  }
-
-  std::ostream& FErr;
-  const bool FProgress;
-  const std::size_t FTotal;
-  std::mutex FLock;
-  std::size_t FDone = 0;
-  std::string FFile, FStep;
-  int FPercent = 0;
-  bool FDrawn = false;
-  std::chrono::steady_clock::time_point FLast;
-};
-
 }  // namespace
 
 TShrinkCommand::TShrinkCommand(CLI::App& Parent) : FJobs(std::max(1u, std::thread::hardware_concurrency())) {
   FSub = Parent.add_subcommand("shrink", "Make smaller copies of IN... (stretch, sharpen, border, colour format)");
-  FSub->add_option("IN", FIn, "Image files to read")->required();
+  FSub->add_option("IN", FIn, "Image files to read (folders too, with -r)");
   CLI::Option* Out = FSub->add_option("-o,--output", FOut, "File to write (one input only)");
   CLI::Option* Dir = FSub->add_option("-d,--dir", FDir, "Folder to write each input into under its own name");
   Out->excludes(Dir);
   FSub->add_option("--ext", FExt, "Extension of the files written with -d (default: the input's)");
   FSub->add_option("-j,--jobs", FJobs, "Files shrunk at once, one thread each")->capture_default_str()->check(CLI::Range(1u, 1024u));
-  FSub->add_flag("-q,--quiet", FQuiet, "No progress display");
+  FSub->add_flag("-q,--quiet", FQuiet, "No progress display and, with -d, no summary line");
+
+  const char* Batch = "Batch";
+  FSub->add_flag("-r,--recursive", FRecursive,
+                 "Take the files below folders given as IN, written at the same place below -d DIR; files "
+                 "that no reader recognises (by their content, or by the extension for a format without a "
+                 "signature) are passed over")->group(Batch);
+  CLI::Option* List = FSub->add_option("--files-from", FFilesFrom,
+                                       "Read more inputs from FILE (- for standard input), one per line; relative "
+                                       "paths keep their folders below -d DIR")
+                          ->type_name("FILE")->group(Batch);
+  FSub->add_flag("--null", FNull, "The list of --files-from is separated by NUL bytes (find -print0)")
+      ->needs(List)->group(Batch);
+  FSub->add_flag("--skip-existing", FSkipExisting,
+                 "Pass over an input whose output exists and is newer than it: a rerun finishes a batch")
+      ->group(Batch);
+  FSub->add_option("--shard", FShard,
+                   "Take only the K-th of N shares of the inputs (by a hash of their place below -d DIR): N "
+                   "machines or processes given the same inputs split them without overlap")
+      ->check(ShardValidator)->type_name("K/N")->group(Batch);
+  FSub->add_option("--report", FReport,
+                   "Write a JSON Lines report to FILE: per input its paths, status (ok, skipped, error), sizes in "
+                   "pixels and bytes, milliseconds and message")
+      ->type_name("FILE")->group(Batch);
 
   const char* Group = "Result";
   FWidthOpt = FSub->add_option("--width", FWidth, "Result width in percent of the source (P%) or in pixels (N)")
@@ -211,14 +178,18 @@ TShrinkCommand::TShrinkCommand(CLI::App& Parent) : FJobs(std::max(1u, std::threa
            "Fast colour search in palettes without a fixed table (FastUnknownPalette)")->group(Group);
 }
 
-int TShrinkCommand::Run(std::ostream&, std::ostream& Err) const {
+int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
   // --- parameters shared by every file -------------------------------------------
   if (FOut.empty() && FDir.empty()) {
     Err << "shrink: one of -o OUT and -d DIR is required\n";
     return ExitUsage;
   }
-  if (!FOut.empty() && FIn.size() != 1) {
-    Err << "shrink: -o takes one input; use -d DIR for several\n";
+  if (FIn.empty() && FFilesFrom.empty()) {
+    Err << "shrink: no input files: name them or give --files-from\n";
+    return ExitUsage;
+  }
+  if (!FOut.empty() && (FIn.size() != 1 || !FFilesFrom.empty() || FRecursive)) {
+    Err << "shrink: -o takes one input file; use -d DIR for several\n";
     return ExitUsage;
   }
   const bool Keep = FKeepAspectRatio == "on";
@@ -276,113 +247,157 @@ int TShrinkCommand::Run(std::ostream&, std::ostream& Err) const {
     }
   }
 
-  // --- output names, decided before any work ---------------------------------------
-  std::vector<std::string> Outputs;
-  if (!FOut.empty()) {
-    Outputs.push_back(FOut);
-  } else {
+  // --- the inputs of this shard and their outputs, decided before any work -----------
+  std::vector<std::string> Listed;
+  if (!FFilesFrom.empty()) {
+    std::ifstream File;
+    if (FFilesFrom != "-") File.open(FFilesFrom, std::ios::binary);
+    if (FFilesFrom != "-" && !File) {
+      Err << "shrink: cannot read the list " << FFilesFrom << '\n';
+      return ExitUsage;
+    }
+    Listed = ReadPathList(FFilesFrom == "-" ? std::cin : File, FNull);
+  }
+  if (!FDir.empty()) {
     std::error_code Ec;
     fs::create_directories(FDir, Ec);
     if (!fs::is_directory(FDir)) {
       Err << FDir << ": cannot create the output folder\n";
       return 1;
     }
-    for (const auto& In : FIn) {
-      fs::path Name = fs::path(In).filename();
-      if (!FExt.empty()) Name.replace_extension(FExt.front() == '.' ? FExt : "." + FExt);
-      Outputs.push_back((fs::path(FDir) / Name).string());
-    }
   }
+  TShard Shard;
+  if (!FShard.empty()) ParseShard(FShard, Shard);
+  std::vector<TBatchInput> Inputs;
+  for (auto& I : CollectInputs(FIn, Listed, FRecursive, FDir))
+    if (Shard.Holds(I)) Inputs.push_back(std::move(I));
+  std::vector<std::string> Outputs;
+  for (const auto& I : Inputs) Outputs.push_back(FOut.empty() ? BatchOutputPath(FDir, I, FExt) : FOut);
+  const std::vector<TRefusal> Refusals = RefusedOutputs(Inputs, Outputs);
+  // What a killed run of this batch left half written; the rerun writes those files anew.
+  RemoveStaleTemporaries(Outputs);
 
-  const bool Tty = !FQuiet && &Err == &std::cerr && isatty(STDERR_FILENO);
-  TReporter Reporter(Err, Tty, FIn.size());
-  std::vector<char> Skip(FIn.size(), 0);
-  std::set<std::string> Taken;
-  for (std::size_t i = 0; i < FIn.size(); ++i) {
-    std::error_code Ec;
-    for (const auto& In : FIn)
-      if (fs::equivalent(In, Outputs[i], Ec)) {
-        Reporter.Failed(Outputs[i], "refusing to write over the input file " + In);
-        Skip[i] = 1;
-        break;
-      }
-    const std::string Key = fs::weakly_canonical(Outputs[i], Ec).string();
-    if (!Skip[i] && !Taken.insert(Ec ? Outputs[i] : Key).second) {
-      Reporter.Failed(FIn[i], "another input already writes " + Outputs[i]);
-      Skip[i] = 1;
-    }
+  TBatchReport Report(FReport);
+  if (!FReport.empty() && !Report.IsOpen()) {
+    Err << FReport << ": cannot write the report\n";
+    return 1;
   }
+  const bool Tty = !FQuiet && &Err == &std::cerr && isatty(STDERR_FILENO);
+  TBatchProgress Progress(Err, Tty, Inputs.size());
 
   // The warning boxes come from every worker; they share the error stream's lock.
   const pg::TPGWarningBoxHandler Previous = pg::GetPGWarningBoxHandler();
-  const TWarningHandlerScope Warnings([&Reporter, Previous](const std::string& Caption, const std::string& Text,
+  const TWarningHandlerScope Warnings([&Progress, Previous](const std::string& Caption, const std::string& Text,
                                                             pg::TPGBoxButtons Buttons) {
-    std::lock_guard L(Reporter.Lock());
-    Reporter.ClearLine();
+    std::lock_guard L(Progress.Lock());
+    Progress.ClearLine();
     if (Previous) return Previous(Caption, Text, Buttons);
     return Buttons == pg::TPGBoxButtons::OK ? pg::TPGBoxResult::OK : pg::TPGBoxResult::Cancel;
   });
 
+  // --- one image shrunk with the batch's parameters ------------------------------------
+  auto Shrink = [&](const pg::TPixelGraphic& Source, const std::string& Label) {
+    TResultSize Size(Source.GetWidth(), Source.GetHeight(), Keep);
+    auto Apply = [&Size](const TSizeArg& A, bool IsWidth) {
+      if (A.Percent) IsWidth ? Size.SetWidthPercent(A.Value) : Size.SetHeightPercent(A.Value);
+      else IsWidth ? Size.SetWidthPixels(static_cast<int>(A.Value)) : Size.SetHeightPixels(static_cast<int>(A.Value));
+    };
+    if (Keep) {
+      if (HeightGiven) Apply(Height, false);
+      else Apply(Width, true);
+    } else {
+      Apply(Width, true);
+      Apply(Height, false);
+    }
+    if (Size.Width() <= 0 || Size.Height() <= 0)
+      throw std::runtime_error("the result would be " + std::to_string(Size.Width()) + " x " +
+                               std::to_string(Size.Height()) + " pixels");
+    TShrinkParams Params = Base;
+    Params.Width = Size.Width();
+    Params.Height = Size.Height();
+
+    const char* StepName = "";
+    TShrinkObserver Observer;
+    Observer.OnStep = [&](TShrinkStep Step) {
+      StepName = ShrinkStepName(Step, false);
+      Progress.Update(Label, StepName, 0);
+    };
+    if (Tty)
+      Observer.OnProgress = [&](pg::TObject*, int Step, int Max, bool&) {
+        Progress.Update(Label, StepName, Max > 0 ? static_cast<int>(100LL * Step / Max) : 0);
+      };
+    TShrinkResult Result = RunShrinkJob(Source, Params, Observer);
+    if (!Result.Image) throw std::runtime_error("the source image is empty");
+    // The format's colour limits are accepted as the window's save does: the
+    // negotiation's box offers OK only.
+    Result.Image->SetSaveColorResWarningAction(pg::pgwaOKBox);
+    return std::move(Result.Image);
+  };
+
+  // --- each input: shrunk, passed over or failed, and one report line -----------------
+  enum TOutcome { oShrunk, oUpToDate, oNotImage, oFailed };
+  std::atomic<std::size_t> Counts[4] = {};
+  auto Process = [&](std::size_t i) {
+    const std::string& In = Inputs[i].Path;
+    const std::string& Output = Outputs[i];
+    const auto Start = std::chrono::steady_clock::now();
+    TBatchRecord R;
+    R.Input = In;
+    R.Output = Output;
+    TOutcome Outcome = oShrunk;
+    std::error_code Ec;
+    if (const auto Bytes = fs::file_size(In, Ec); !Ec) R.SourceBytes = static_cast<std::int64_t>(Bytes);
+    std::string Where = In;
+    try {
+      if (!Refusals[i].Message.empty()) {
+        Where = Refusals[i].Where;
+        throw std::runtime_error(Refusals[i].Message);
+      }
+      pg::TPixelGraphic Source;
+      if (FSkipExisting && OutputUpToDate(In, Output)) {
+        Outcome = oUpToDate;
+        R.Message = "up to date";
+      } else {
+        try {
+          Source.LoadFromFile(In);
+        } catch (const pg::EPGUnknownFileFormat&) {
+          if (!Inputs[i].Found) throw;
+          // Folders hold other files too: those no reader knows are passed over.
+          Outcome = oNotImage;
+          R.Message = "not an image";
+        }
+      }
+      if (Outcome == oShrunk) {
+        R.SourceWidth = Source.GetWidth();
+        R.SourceHeight = Source.GetHeight();
+        const auto Result = Shrink(Source, fs::path(In).filename().string());
+        Where = Output;
+        // Written to a temporary beside it and renamed: the output is whole or absent.
+        if (const fs::path Folder = fs::path(Output).parent_path(); !Folder.empty()) fs::create_directories(Folder, Ec);
+        Result->SaveToFile(Output);
+        R.ResultWidth = Result->GetWidth();
+        R.ResultHeight = Result->GetHeight();
+        if (const auto Bytes = fs::file_size(Output, Ec); !Ec) R.ResultBytes = static_cast<std::int64_t>(Bytes);
+      }
+    } catch (const std::exception& E) {
+      Progress.Failed(Where, E.what());
+      Outcome = oFailed;
+      R.Message = E.what();
+    }
+    ++Counts[Outcome];
+    R.Status = Outcome == oShrunk ? TBatchStatus::Ok : Outcome == oFailed ? TBatchStatus::Error : TBatchStatus::Skipped;
+    using std::chrono::milliseconds;
+    R.Milliseconds = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    Report.Write(R);
+    Progress.FileDone();
+  };
+
   // --- the workers: each takes the next file and owns its images ---------------------
   std::atomic<std::size_t> Next{0};
-  std::atomic<bool> AnyFailed{false};
-  for (const char S : Skip) if (S) AnyFailed = true;
   auto Work = [&] {
-    for (std::size_t i; (i = Next++) < FIn.size();) {
-      if (Skip[i]) {
-        Reporter.FileDone();
-        continue;
-      }
-      const std::string& In = FIn[i];
-      const std::string Label = fs::path(In).filename().string();
-      std::string Where = In;
-      try {
-        pg::TPixelGraphic Source;
-        Source.LoadFromFile(In);
-        TResultSize Size(Source.GetWidth(), Source.GetHeight(), Keep);
-        auto Apply = [&Size](const TSizeArg& A, bool IsWidth) {
-          if (A.Percent) IsWidth ? Size.SetWidthPercent(A.Value) : Size.SetHeightPercent(A.Value);
-          else IsWidth ? Size.SetWidthPixels(static_cast<int>(A.Value)) : Size.SetHeightPixels(static_cast<int>(A.Value));
-        };
-        if (Keep) {
-          if (HeightGiven) Apply(Height, false);
-          else Apply(Width, true);
-        } else {
-          Apply(Width, true);
-          Apply(Height, false);
-        }
-        if (Size.Width() <= 0 || Size.Height() <= 0)
-          throw std::runtime_error("the result would be " + std::to_string(Size.Width()) + " x " +
-                                   std::to_string(Size.Height()) + " pixels");
-        TShrinkParams Params = Base;
-        Params.Width = Size.Width();
-        Params.Height = Size.Height();
-
-        const char* StepName = "";
-        TShrinkObserver Observer;
-        Observer.OnStep = [&](TShrinkStep Step) {
-          StepName = ShrinkStepName(Step, false);
-          Reporter.Update(Label, StepName, 0);
-        };
-        if (Tty)
-          Observer.OnProgress = [&](pg::TObject*, int Step, int Max, bool&) {
-            Reporter.Update(Label, StepName, Max > 0 ? static_cast<int>(100LL * Step / Max) : 0);
-          };
-        TShrinkResult Result = RunShrinkJob(Source, Params, Observer);
-        if (!Result.Image) throw std::runtime_error("the source image is empty");
-        // The format's colour limits are accepted as the window's save does: the
-        // negotiation's box offers OK only.
-        Result.Image->SetSaveColorResWarningAction(pg::pgwaOKBox);
-        Where = Outputs[i];
-        Result.Image->SaveToFile(Outputs[i]);
-      } catch (const std::exception& E) {
-        Reporter.Failed(Where, E.what());
-        AnyFailed = true;
-      }
-      Reporter.FileDone();
-    }
+    for (std::size_t i; (i = Next++) < Inputs.size();) Process(i);
   };
-  const std::size_t Threads = std::min<std::size_t>(FJobs, FIn.size());
+  const std::size_t Threads = std::min<std::size_t>(FJobs, Inputs.size());
   if (Threads <= 1) {
     Work();
   } else {
@@ -390,8 +405,11 @@ int TShrinkCommand::Run(std::ostream&, std::ostream& Err) const {
     for (std::size_t t = 0; t < Threads; ++t) Pool.emplace_back(Work);
     for (auto& T : Pool) T.join();
   }
-  Reporter.Finish();
-  return AnyFailed ? 1 : 0;
+  Progress.Finish();
+  if (!FDir.empty() && !FQuiet)
+    Out << Inputs.size() << " files: " << Counts[oShrunk] << " shrunk, " << Counts[oUpToDate] << " up to date, "
+        << Counts[oNotImage] << " not images, " << Counts[oFailed] << " failed\n";
+  return Counts[oFailed] > 0 ? 1 : 0;
 }
 
 }  // namespace kv

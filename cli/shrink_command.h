@@ -1,6 +1,7 @@
 #pragma once
 // "shrink IN... (-o OUT | -d DIR)": the window program's shrink steps on files, several
-// at once, with the options of the settings store.
+// at once, with the options of the settings store. Batches take folder trees and lists,
+// resume, split into shards for several machines, and report per file.
 
 #include <ostream>
 #include <string>
@@ -23,7 +24,9 @@ public:
 
   CLI::App* Subcommand() const { return FSub; }
   // Err gets one "FILE: message" line per failed file, the library's warnings and, when
-  // it is the terminal's stderr, the progress line.
+  // it is the terminal's stderr, the progress line; Out a summary line after a batch
+  // into a folder. 0 when every file succeeded or was passed over, 1 when any failed (the
+  // others are done), 2 for unusable arguments.
   int Run(std::ostream& Out, std::ostream& Err) const;
 
 private:
@@ -32,6 +35,8 @@ private:
   std::string FOut, FDir, FExt;
   unsigned FJobs;
   bool FQuiet = false;
+  bool FRecursive = false, FNull = false, FSkipExisting = false;
+  std::string FFilesFrom, FShard, FReport;
   std::string FWidth = "50%", FHeight = "50%";
   std::string FKeepAspectRatio = "on";
   std::string FPrecision = "precise";

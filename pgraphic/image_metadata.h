@@ -1,7 +1,7 @@
 #pragma once
 // What a photo carries beside its pixels: the EXIF block (camera, date, orientation) and
 // the colour profile. An image keeps them as an attachment of its own, which Assign
-// copies, so that a shrunk copy can carry them on into JPEG and PNG files.
+// copies, so that a shrunk copy can carry them on into JPEG, PNG and WebP files.
 
 #include <cstdint>
 #include <vector>

@@ -90,6 +90,7 @@ const std::array<TPGLangStrEntry, PGLangStrEntryCount> PGLangStrEntries = {{
     {82, {"±", "±", "±", "±", "±", ""}},
     {83, {"°", "°", "°", "°", "°", ""}},
     {84, {"", "", "", "", "", ""}},
+    {85, {"Animated image: only the first frame is read", "Animiertes Bild: nur das erste Bild wird gelesen", "Image animée : seule la première image est lue", "Geanimeerde afbeelding: alleen het eerste beeld wordt gelezen", "Imagen animada: solo se lee el primer fotograma", ""}},
 }};
 
 }  // namespace pg

@@ -15,7 +15,7 @@ struct TPGLangStrEntry {
   std::array<const char*, 6> Texts; // English, German, French, Dutch, Spanish, spare
 };
 
-inline constexpr int PGLangStrEntryCount = 85;
+inline constexpr int PGLangStrEntryCount = 86;
 extern const std::array<TPGLangStrEntry, PGLangStrEntryCount> PGLangStrEntries;
 
 // Language index of the texts: 0 English, 1 German, 2 French, 3 Dutch, 4 Spanish, 5 spare.

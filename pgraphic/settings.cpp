@@ -15,6 +15,8 @@ bool JPEGCompProgressive = false;
 bool PNGWriteGamma = true;
 bool PNGUseFileBackground = true;
 bool PXMWriteBinary = false;
+std::uint8_t WebPQuality = 80;
+bool WebPLossless = false;
 int TIFFWriteCompression = 1;
 std::uint8_t TIFFWriteTrueColorPhotInterpret = 0;
 std::uint8_t TIFFWriteGrayScalePhotInterpret = 0;
@@ -24,5 +26,7 @@ int TIFFWriteXResolutionNumerator = 300;
 int TIFFWriteXResolutionDenominator = 1;
 int TIFFWriteYResolutionNumerator = 300;
 int TIFFWriteYResolutionDenominator = 1;
+std::uint8_t AVIFCompQuality = 60;
+std::uint8_t HEICCompQuality = 60;
 
 }  // namespace pg

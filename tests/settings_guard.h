@@ -14,7 +14,8 @@ inline auto LibrarySettings() {
                   JPEGCompQuality, JPEGCompProgressive, PNGWriteGamma, PNGUseFileBackground, PXMWriteBinary,
                   TIFFWriteCompression, TIFFWriteTrueColorPhotInterpret, TIFFWriteGrayScalePhotInterpret,
                   TIFFWriteByteOrder, TIFFWriteResolutionUnit, TIFFWriteXResolutionNumerator,
-                  TIFFWriteXResolutionDenominator, TIFFWriteYResolutionNumerator, TIFFWriteYResolutionDenominator);
+                  TIFFWriteXResolutionDenominator, TIFFWriteYResolutionNumerator, TIFFWriteYResolutionDenominator,
+                  AVIFCompQuality, HEICCompQuality, WebPQuality, WebPLossless);
 }
 
 template <typename... T>

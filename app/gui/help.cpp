@@ -1,11 +1,12 @@
 #include "app/gui/help.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <array>
+
+#include "app/gui/help_window.h"
 
 namespace kv {
 
@@ -42,9 +43,6 @@ bool OpenHelp(bool German, const QString& ExeDir, const TOpenUrl& OpenUrl) {
   return OpenUrl(Url);
 }
 
-bool OpenHelp(bool German) {
-  return OpenHelp(German, QCoreApplication::applicationDirPath(),
-                  [](const QUrl& Url) { return QDesktopServices::openUrl(Url); });
-}
+bool OpenHelp(bool German) { return ShowHelp(QApplication::activeWindow(), German) != nullptr; }
 
 }  // namespace kv

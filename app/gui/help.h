@@ -1,8 +1,8 @@
 #pragma once
-// The HTML help pages, one English and one German, and opening them in the desktop's
-// browser at their contents. The pages live in a folder "help" beside the program in the
-// build tree, and in <prefix>/share/korvala/help once installed (the program in
-// <prefix>/bin).
+// The HTML help pages, one English and one German, and where they are found. The pages
+// live in a folder "help" beside the program in the build tree, and in
+// <prefix>/share/korvala/help once installed (the program in <prefix>/bin). The program
+// shows them in its own help window (help_window.h).
 
 #include <QString>
 #include <QUrl>
@@ -26,7 +26,8 @@ QString HelpFilePath(bool German);
 // Hands the page's file URL with the fragment "contents" to OpenUrl. False when there is
 // no page or OpenUrl fails, so that the caller can tell the user.
 bool OpenHelp(bool German, const QString& ExeDir, const TOpenUrl& OpenUrl);
-// The same for the running program, through the desktop's default browser.
+// Shows the running program's page in the help window of the active window (ShowHelp,
+// which a window asking for help had better call with itself); false when there is no page.
 bool OpenHelp(bool German);
 
 }  // namespace kv

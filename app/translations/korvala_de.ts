@@ -40,6 +40,29 @@
     </message>
 </context>
 <context>
+    <name>kv::TKVHelpWindow</name>
+    <message>
+        <source>Korvala Help</source>
+        <translation>Korvala-Hilfe</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vorwärts</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Startseite</translation>
+    </message>
+</context>
+<context>
     <name>kv::TKVJPEGPage</name>
     <message>
         <source>JPEG file format</source>

@@ -305,6 +305,18 @@ unsigned ReductionFor(const jpeg_decompress_struct& I, const TPixelGraphic& Grap
   return 1;
 }
 
+// Ink to light: each colour is what its ink and the black ink let through, rounded.
+// Files with an Adobe marker store every sample inverted (255 is no ink).
+void CmykRowToBGR(const JSAMPLE* In, std::uint8_t* Out, JDIMENSION Width, bool Inverted) {
+  const int Flip = Inverted ? 0 : 255;
+  for (JDIMENSION x = 0; x < Width; ++x, In += 4, Out += 3) {
+    const int K = In[3] ^ Flip;
+    Out[0] = static_cast<std::uint8_t>(((In[2] ^ Flip) * K + 127) / 255);
+    Out[1] = static_cast<std::uint8_t>(((In[1] ^ Flip) * K + 127) / 255);
+    Out[2] = static_cast<std::uint8_t>(((In[0] ^ Flip) * K + 127) / 255);
+  }
+}
+
 const char* ColorSpaceName(J_COLOR_SPACE Space) {
   switch (Space) {
     case JCS_UNKNOWN: return "unknown";
@@ -433,12 +445,18 @@ void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   I->dither_mode = JDITHER_NONE;
   I->two_pass_quantize = FALSE;
   if (I->out_color_space == JCS_RGB) I->out_color_space = JCS_EXT_BGR;
+  // Four components come as CMYK (the library turns YCCK into it) and are converted
+  // here, row by row.
+  const bool Cmyk = I->jpeg_color_space == JCS_CMYK || I->jpeg_color_space == JCS_YCCK;
+  if (Cmyk) I->out_color_space = JCS_CMYK;
   D([I] { jpeg_start_decompress(I); });
 
   int BitCountNum = 0;
   if (I->output_components == 1) BitCountNum = 2;
-  else if (I->output_components == 3) BitCountNum = 3;
+  else if (I->output_components == 3 || (Cmyk && I->output_components == 4)) BitCountNum = 3;
   else Fail(PGLangStr(30));
+  std::vector<JSAMPLE> CmykRow(Cmyk ? 4 * static_cast<std::size_t>(I->output_width) : 0);
+  const bool Inverted = I->saw_Adobe_marker;
   Graphic.SetFormat(static_cast<int>(I->output_width), static_cast<int>(I->output_height), BitCountNum);
   if (BitCountNum == 2) Graphic.SetPaletteIdent(pGray256);
 
@@ -446,8 +464,10 @@ void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   bool Aborted = false;
   try {
     while (!Aborted && I->output_scanline < I->output_height) {
-      JSAMPROW Row = Graphic.GetScanLine(static_cast<int>(I->output_scanline));
+      std::uint8_t* Target = Graphic.GetScanLine(static_cast<int>(I->output_scanline));
+      JSAMPROW Row = Cmyk ? CmykRow.data() : Target;
       D([I, &Row] { jpeg_read_scanlines(I, &Row, 1); });
+      if (Cmyk) CmykRowToBGR(CmykRow.data(), Target, I->output_width, Inverted);
       Aborted = Graphic.Progress(static_cast<int>(I->output_scanline), static_cast<int>(I->output_height));
     }
   } catch (...) {

@@ -1,7 +1,8 @@
 #pragma once
 // JPEG files (jpg, jpeg, jif) through libjpeg: reading baseline and progressive files
-// with one or three components (at 1/2, 1/4 or 1/8 of the size when the image's decode
-// size hint allows), writing JFIF files in grey or true colour.
+// with one or three components, or four (CMYK and YCCK, converted to RGB), at 1/2, 1/4
+// or 1/8 of the size when the image's decode size hint allows; writing JFIF files in
+// grey or true colour.
 
 #include "pgraphic/formats/file_format.h"
 

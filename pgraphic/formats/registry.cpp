@@ -6,6 +6,7 @@
 
 #include "pgraphic/formats/bmp.h"
 #include "pgraphic/formats/exif.h"
+#include "pgraphic/formats/heif.h"
 #include "pgraphic/formats/jpeg.h"
 #include "pgraphic/formats/pcx.h"
 #include "pgraphic/formats/png.h"
@@ -13,6 +14,8 @@
 #include "pgraphic/formats/tga.h"
 #include "pgraphic/formats/tiff_reader.h"
 #include "pgraphic/formats/tiff_writer.h"
+#include "pgraphic/formats/webp.h"
+#include "pgraphic/formats/gif.h"
 #include "pgraphic/settings.h"
 
 namespace pg {
@@ -31,6 +34,7 @@ constexpr const char* PathSeparators = "/";
 std::optional<int> StoredOrientation(const TFileFormatReader& Reader, TStream& Stream) {
   if (dynamic_cast<const TJPGFileFormatReader*>(&Reader)) return JpegExifOrientation(Stream);
   if (dynamic_cast<const TTIFFileFormatReader*>(&Reader)) return TiffOrientation(Stream);
+  if (dynamic_cast<const TWebPFileFormatReader*>(&Reader)) return WebPOrientation(Stream);
   return std::nullopt;
 }
 
@@ -52,6 +56,11 @@ TFileFormatReaders MakeReaders() {
   R.push_back(std::make_unique<TTGAFileFormatReader>());
   R.push_back(std::make_unique<TTIFFileFormatReader>());
   R.push_back(std::make_unique<TTIFFFileFormatReader>());
+  R.push_back(std::make_unique<TAVIFFileFormatReader>());
+  R.push_back(std::make_unique<THEICFileFormatReader>());
+  R.push_back(std::make_unique<THEIFFileFormatReader>());
+  R.push_back(std::make_unique<TWebPFileFormatReader>());
+  R.push_back(std::make_unique<TGIFFileFormatReader>());
   return R;
 }
 
@@ -69,6 +78,14 @@ TFileFormatWriters MakeWriters() {
   W.push_back(std::make_unique<TTGAFileFormatWriter>());
   W.push_back(std::make_unique<TTIFFileFormatWriter>());
   W.push_back(std::make_unique<TTIFFFileFormatWriter>());
+  // Writers of formats whose encoder this libheif may lack.
+  if (CanWriteAVIF()) W.push_back(std::make_unique<TAVIFFileFormatWriter>());
+  if (CanWriteHEIC()) {
+    W.push_back(std::make_unique<THEICFileFormatWriter>());
+    W.push_back(std::make_unique<THEIFFileFormatWriter>());
+  }
+  W.push_back(std::make_unique<TWebPFileFormatWriter>());
+  W.push_back(std::make_unique<TGIFFileFormatWriter>());
   return W;
 }
 

@@ -9,6 +9,7 @@
 #include "pgraphic/byte_order.h"
 #include "pgraphic/formats/buffered_io.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/tiff_compression.h"
 #include "pgraphic/formats/tiff_common.h"
 #include "pgraphic/lang_str.h"
 
@@ -59,8 +60,13 @@ public:
 
 struct TDirectory {
   std::uint32_t Width = 0, Height = 0, Compression = 0, Photometric = 0, SamplesPerPixel = 0, RowsPerStrip = 0;
+  std::uint32_t Predictor = 1;
   int Orientation = 1;
-  std::vector<std::uint32_t> BitsPerSample, StripOffsets, ColorMap;
+  std::vector<std::uint32_t> BitsPerSample, StripOffsets, StripByteCounts, ColorMap;
+
+  bool Coded() const {
+    return Compression == tiff::cLZW || Compression == tiff::cDeflate || Compression == tiff::cDeflateOld;
+  }
 
   int BitsPerPixel() const {
     int Sum = 0;
@@ -203,7 +209,9 @@ TDirectory ParseDirectory(TTiffFile& F, int Index) {
     if (D.StripOffsets.size() != 1 || D.Height == 0) Fail("Invalid RowsPerStrip");
     D.RowsPerStrip = D.Height;
   }
-  T.Array(tiff::StripByteCounts);  // read for its checks only: strips are decoded by rows
+  // Coded strips are read whole, by their byte counts; the others are decoded by rows.
+  D.StripByteCounts = T.Array(tiff::StripByteCounts);
+  if (T.Has(tiff::Predictor)) D.Predictor = T.Single(tiff::Predictor);
   D.ColorMap = T.Array(tiff::ColorMap);
   if (const auto O = T.Short(tiff::Orientation); O && *O >= 1 && *O <= 8) D.Orientation = *O;
   return D;
@@ -212,11 +220,13 @@ TDirectory ParseDirectory(TTiffFile& F, int Index) {
 void CheckCompression(std::uint32_t Compression) {
   switch (Compression) {
     case tiff::cNone:
-    case tiff::cPackBits: return;
+    case tiff::cPackBits:
+    case tiff::cLZW:
+    case tiff::cDeflate:
+    case tiff::cDeflateOld: return;
     case tiff::cCCITT1D: Fail("Unsupported compression CCITT 1D");
     case tiff::cGroup3Fax: Fail("Unsupported compression Group 3 Fax");
     case tiff::cGroup4Fax: Fail("Unsupported compression Group 4 Fax");
-    case tiff::cLZW: Fail("Unsupported compression LZW");
     case tiff::cJPEG: Fail("Unsupported compression JPEG");
     default: Fail("Unsupported compression " + std::to_string(Compression));
   }
@@ -227,12 +237,25 @@ std::uint64_t StripsNeeded(const TDirectory& D) {
   return (static_cast<std::uint64_t>(D.Height) + D.RowsPerStrip - 1) / D.RowsPerStrip;
 }
 
+// The bytes of a coded strip: its byte count, within the data (to the end of the data
+// when the count is missing).
+std::int64_t CodedStripBytes(const TTiffFile& F, const TDirectory& D, std::size_t Strip) {
+  const std::int64_t Left = std::max<std::int64_t>(F.Left(D.StripOffsets[Strip]), 0);
+  if (Strip >= D.StripByteCounts.size()) return Left;
+  return std::min<std::int64_t>(D.StripByteCounts[Strip], Left);
+}
+
+// LZW's longest string is 4096 bytes for a code of 12 bits; Deflate gives at most 1032
+// bytes per byte.
+std::int64_t ExpansionOf(std::uint32_t Compression) { return Compression == tiff::cLZW ? 2731 : 1032; }
+
 // A header can promise far more rows than its strips could fill. Each strip can fill
 // at most the rows that the bytes from its start to the end of the data can be decoded
 // into (strips may share data, so every strip counts its own bytes), and no more rows
 // than it has. A row needs its bytes when uncompressed and, with PackBits, two bytes
-// per 128 bytes of row, since runs stop at the end of each row. The image is refused
-// unless those rows fill all of its memory but 1 MiB.
+// per 128 bytes of row, since runs stop at the end of each row; a coded strip gives at
+// most its bytes times the coding's expansion. The image is refused unless those rows
+// fill all of its memory but 1 MiB.
 void CheckPlausible(const TTiffFile& F, const TDirectory& D, std::int64_t FileRowBytes, std::int64_t MemRowBytes) {
   if (FileRowBytes <= 0 || D.Height == 0) return;
   const std::int64_t MinBytesPerRow =
@@ -241,8 +264,10 @@ void CheckPlausible(const TTiffFile& F, const TDirectory& D, std::int64_t FileRo
   std::int64_t Fillable = 0;
   for (std::uint64_t s = 0; s < Strips; ++s) {
     const std::int64_t Rows = std::min<std::int64_t>(D.RowsPerStrip, D.Height - s * D.RowsPerStrip);
-    const std::int64_t Left = std::max<std::int64_t>(F.Left(D.StripOffsets[s]), 0);
-    Fillable += std::min(Rows, Left / MinBytesPerRow);
+    if (D.Coded())
+      Fillable += std::min(Rows, CodedStripBytes(F, D, s) * ExpansionOf(D.Compression) / FileRowBytes);
+    else
+      Fillable += std::min(Rows, std::max<std::int64_t>(F.Left(D.StripOffsets[s]), 0) / MinBytesPerRow);
   }
   // Keeps the product inside PlausibleImageSize in range; such an image is far beyond
   // any memory anyway.
@@ -312,23 +337,47 @@ void UnpackRow(TBufferedInput& In, std::uint8_t* Out, std::size_t RowBytes, std:
   }
 }
 
+// The rows of a coded strip, decoded whole into Out (sized to the strip's rows): the
+// decoder never writes past it, and a strip that ends early is a file that ends early.
+void DecodeStrip(TTiffFile& F, const TDirectory& D, std::size_t Strip, std::vector<std::uint8_t>& Out) {
+  std::vector<std::uint8_t> Coded(static_cast<std::size_t>(CodedStripBytes(F, D, Strip)));
+  F.Seek(D.StripOffsets[Strip]);
+  F.Read(Coded.data(), Coded.size());
+  const std::size_t Got = D.Compression == tiff::cLZW ? tiff::LZWDecode(Coded.data(), Coded.size(), Out.data(), Out.size())
+                                                      : tiff::DeflateDecode(Coded.data(), Coded.size(), Out.data(), Out.size());
+  if (Got < Out.size()) FailEnd();
+}
+
 void DecodeRows(TTiffFile& F, const TDirectory& D, TPixelGraphic& G, TConversion Conversion, std::size_t RowBytes) {
   const bool PackBits = D.Compression == tiff::cPackBits;
-  std::vector<std::uint8_t> Row(RowBytes);
+  std::vector<std::uint8_t> Row(RowBytes), StripRows;
   std::optional<TBufferedInput> Codes;
   std::int64_t NoOps = F.DataSize();
   const int Width = G.GetWidth();
   const int Height = G.GetHeight();
+  const std::uint8_t* Samples = Row.data();
   for (std::uint32_t y = 0; y < D.Height; ++y) {
     if (y % D.RowsPerStrip == 0) {
       const std::uint32_t Strip = y / D.RowsPerStrip;
       if (Strip >= D.StripOffsets.size()) Fail(StripCountText);
-      F.Seek(D.StripOffsets[Strip]);
-      if (PackBits) Codes.emplace(F.Stream, PackBitsCacheSize);
+      if (D.Coded()) {
+        StripRows.resize(std::min<std::size_t>(D.RowsPerStrip, D.Height - y) * RowBytes);
+        DecodeStrip(F, D, Strip, StripRows);
+      } else {
+        F.Seek(D.StripOffsets[Strip]);
+        if (PackBits) Codes.emplace(F.Stream, PackBitsCacheSize);
+      }
     }
-    if (PackBits) UnpackRow(*Codes, Row.data(), RowBytes, y, NoOps);
-    else F.Read(Row.data(), RowBytes);
-    ConvertRow(Conversion, Row.data(), G.GetScanLine(static_cast<int>(y)), RowBytes, Width);
+    if (D.Coded()) {
+      std::uint8_t* Decoded = StripRows.data() + (y % D.RowsPerStrip) * RowBytes;
+      if (D.Predictor == 2) tiff::UndoHorizontalPredictor(Decoded, RowBytes, D.SamplesPerPixel);
+      Samples = Decoded;
+    } else if (PackBits) {
+      UnpackRow(*Codes, Row.data(), RowBytes, y, NoOps);
+    } else {
+      F.Read(Row.data(), RowBytes);
+    }
+    ConvertRow(Conversion, Samples, G.GetScanLine(static_cast<int>(y)), RowBytes, Width);
     if (G.Progress(static_cast<int>(y), Height)) break;
   }
 }
@@ -371,6 +420,10 @@ void TTIFFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   TTiffFile F(Stream);
   TDirectory D = ParseDirectory(F, Index);
   CheckCompression(D.Compression);
+  // Differencing of whole bytes only: the predictor of 1- and 4-bit samples is not
+  // written by any common tool.
+  if (D.Predictor != 1 && !(D.Predictor == 2 && D.Coded() && D.BitsPerSample[0] == 8))
+    Fail("Unsupported Predictor " + std::to_string(D.Predictor));
 
   if (StripsNeeded(D) != D.StripOffsets.size()) {
     const std::string Text = std::string("TIFF: ") + StripCountText;
@@ -434,10 +487,13 @@ void TTIFFileFormatReader::GetInfo(TStream& Stream, int Index, TPGImageInfo& Inf
     case tiff::cGroup4Fax: Info.SubFormat += "Group 4 F."; break;
     case tiff::cLZW: Info.SubFormat += "LZW"; break;
     case tiff::cJPEG: Info.SubFormat += "JPEG"; break;
+    case tiff::cDeflate:
+    case tiff::cDeflateOld: Info.SubFormat += "Deflate"; break;
     case tiff::cPackBits: Info.SubFormat += "PackBits"; break;
     default: break;
   }
-  if (D.Compression >= tiff::cCCITT1D && D.Compression <= tiff::cJPEG) Info.Details = "(Unsupported compression)";
+  if ((D.Compression >= tiff::cCCITT1D && D.Compression <= tiff::cGroup4Fax) || D.Compression == tiff::cJPEG)
+    Info.Details = "(Unsupported compression)";
   switch (D.Photometric) {
     case tiff::phWhiteIsZero: Info.SubFormat += ", WhiteIsZero"; break;
     case tiff::phBlackIsZero: Info.SubFormat += ", BlackIsZero"; break;

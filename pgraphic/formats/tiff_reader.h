@@ -1,6 +1,6 @@
 #pragma once
-// Baseline TIFF files (tif, tiff): the first image of a file, uncompressed or PackBits,
-// in either byte order; bilevel, 4- and 8-bit grey or palette, RGB (with or without a
+// TIFF files (tif, tiff): the first image of a file, uncompressed, PackBits, LZW or
+// Deflate (with or without the horizontal predictor), in either byte order; bilevel, 4- and 8-bit grey or palette, RGB (with or without a
 // fourth sample) and CMYK.
 
 #include <optional>

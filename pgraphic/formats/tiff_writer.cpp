@@ -5,6 +5,7 @@
 
 #include "pgraphic/byte_order.h"
 #include "pgraphic/formats/tiff_common.h"
+#include "pgraphic/formats/tiff_compression.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
 
@@ -21,7 +22,9 @@ constexpr std::int64_t MaxStripSize = 32767;  // worst-case bytes of one strip's
 // The settings as one image of the file uses them; read once per image, so a change
 // in the middle of a file cannot mix them within one image.
 struct TOptions {
+  std::uint32_t Compression = tiff::cNone;
   bool PackBits = false;
+  bool Coded = false;  // LZW or Deflate: whole strips are coded at once
   bool CMYK = false;
   bool WhiteIsZero = false;
   std::uint16_t ResolutionUnit = 2;
@@ -34,13 +37,17 @@ void CheckSetting(std::uint8_t Value, std::uint8_t Max, const char* Name) {
 }
 
 TOptions CurrentOptions() {
-  if (TIFFWriteCompression != tiff::cNone && TIFFWriteCompression != tiff::cPackBits) FailInternal();
+  if (TIFFWriteCompression != tiff::cNone && TIFFWriteCompression != tiff::cPackBits && TIFFWriteCompression != tiff::cLZW &&
+      TIFFWriteCompression != tiff::cDeflate)
+    FailInternal();
   CheckSetting(TIFFWriteTrueColorPhotInterpret, 1, "TIFFWriteTrueColorPhotInterpret");
   CheckSetting(TIFFWriteGrayScalePhotInterpret, 1, "TIFFWriteGrayScalePhotInterpret");
   CheckSetting(TIFFWriteByteOrder, 1, "TIFFWriteByteOrder");
   CheckSetting(TIFFWriteResolutionUnit, 2, "TIFFWriteResolutionUnit");
   TOptions O;
-  O.PackBits = TIFFWriteCompression == tiff::cPackBits;
+  O.Compression = static_cast<std::uint32_t>(TIFFWriteCompression);
+  O.PackBits = O.Compression == tiff::cPackBits;
+  O.Coded = O.Compression == tiff::cLZW || O.Compression == tiff::cDeflate;
   O.CMYK = TIFFWriteTrueColorPhotInterpret == 1;
   O.WhiteIsZero = TIFFWriteGrayScalePhotInterpret == 1;
   O.ResolutionUnit = static_cast<std::uint16_t>(TIFFWriteResolutionUnit + 1);
@@ -238,7 +245,7 @@ void TTiffDirectoryWriter::WriteImage(TStream& Stream, TPixelGraphic& Graphic) {
   const std::int64_t ByteCountsOffset = StripOffsetsOffset + (L.Strips > 1 ? 4 * L.Strips : 0);
   const std::int64_t DataOffset = ByteCountsOffset + (L.Strips > 1 ? 4 * L.Strips : 0);
   // Refused before anything is written when even the uncompressed data would carry
-  // offsets past 32 bits; PackBits output is checked again as it grows.
+  // offsets past 32 bits; coded output is checked again as it grows.
   if (DataOffset + L.Strips + L.RowBytes * Height > MaxOffset) Fail(PGLangStrS1(41, "File size"));
   const auto Offset = [&](std::int64_t Position) {
     const std::int64_t R = Position - FBase;
@@ -268,7 +275,7 @@ void TTiffDirectoryWriter::WriteImage(TStream& Stream, TPixelGraphic& Graphic) {
   Entry(eImageWidth, tiff::ImageWidth, tiff::ftLong, 1, Width);
   Entry(eImageLength, tiff::ImageLength, tiff::ftLong, 1, Height);
   Entry(eBitsPerSample, tiff::BitsPerSample, tiff::ftShort, L.Samples, L.Samples > 1 ? BitsOffset : L.BitsPerSample);
-  Entry(eCompression, tiff::Compression, tiff::ftShort, 1, O.PackBits ? tiff::cPackBits : tiff::cNone);
+  Entry(eCompression, tiff::Compression, tiff::ftShort, 1, O.Compression);
   Entry(ePhotometric, tiff::PhotometricInterpretation, tiff::ftShort, 1, L.Photometric);
   Entry(eStripOffsets, tiff::StripOffsets, tiff::ftLong, L.Strips, L.Strips > 1 ? StripOffsetsOffset : 0);
   Entry(eSamplesPerPixel, tiff::SamplesPerPixel, tiff::ftShort, 1, L.Samples);
@@ -305,7 +312,7 @@ void TTiffDirectoryWriter::WriteImage(TStream& Stream, TPixelGraphic& Graphic) {
   FPendingLink = NextLink;
 
   std::vector<std::uint32_t> StripOffsets(static_cast<std::size_t>(L.Strips)), ByteCounts(StripOffsets.size());
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>(L.RowBytes)), Runs, Coded;
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(L.RowBytes)), Runs, Coded, StripRows;
   if (O.PackBits) {
     Runs.reserve(Row.size());
     Coded.reserve(2 * Row.size());
@@ -325,10 +332,18 @@ void TTiffDirectoryWriter::WriteImage(TStream& Stream, TPixelGraphic& Graphic) {
         Coded.clear();
         PackBitsEncodeRow(Row.data(), Row.size(), Runs, Coded);
         Stream.Write(Coded.data(), Coded.size());
+      } else if (O.Coded) {
+        StripRows.insert(StripRows.end(), Row.begin(), Row.end());
       } else {
         Stream.Write(Row.data(), Row.size());
       }
       if (y % L.RowsPerStrip == L.RowsPerStrip - 1 || y == Height - 1) {
+        if (O.Coded) {
+          Coded = O.Compression == tiff::cLZW ? tiff::LZWEncode(StripRows.data(), StripRows.size())
+                                              : tiff::DeflateEncode(StripRows.data(), StripRows.size());
+          Stream.Write(Coded.data(), Coded.size());
+          StripRows.clear();
+        }
         const std::int64_t StripEnd = Stream.GetPosition();
         Offset(StripEnd);
         ByteCounts[Strip] = static_cast<std::uint32_t>(StripEnd - StripStart);

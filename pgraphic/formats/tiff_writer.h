@@ -1,5 +1,5 @@
 #pragma once
-// Baseline TIFF files, uncompressed or PackBits, in the byte order, photometric
+// TIFF files, uncompressed, PackBits, LZW or Deflate, in the byte order, photometric
 // interpretation and resolution of the TIFFWrite* settings; several images may share
 // one file (one directory per image, chained).
 

@@ -14,7 +14,9 @@ restart interval, markers), so a peer that writes something else stops the run.
 Called by scripts/make-test-corpus.sh. The variants, in variants() below: baseline 4:2:0 at
 odd sizes down to 1x1, 4:2:2, 4:4:4, optimised tables, restart markers after every MCU row,
 progressive (4:2:0, 4:4:4, grey), grey, arithmetic coding, files by Pillow and ImageMagick,
-and in reject/ Adobe CMYK and YCCK files, which our reader refuses (no reference).
+and Adobe CMYK and YCCK files. Their reference is the conversion rule
+(red = (255 - C)(255 - K) / 255, rounded, ...) applied to the ink values Pillow decodes,
+as peers round it each their own way.
 source/ holds lossless crops of the photos (P6) for the tests of our writer.
 """
 import io
@@ -100,8 +102,8 @@ def parse_header(data):
 # ---------------------------------------------------------------- variants
 
 class Variant:
-    def __init__(self, name, make, expect, reject=False):
-        self.name, self.make, self.expect, self.reject = name, make, expect, reject
+    def __init__(self, name, make, expect, reject=False, cmyk=False):
+        self.name, self.make, self.expect, self.reject, self.cmyk = name, make, expect, reject, cmyk
 
 
 def variants(ph):
@@ -159,17 +161,14 @@ def variants(ph):
                      imagemagick(lambda: ph.fit("astronaut", 33, 21), "-quality", "75"),
                      base(33, 21, S420)))
 
-    # -- four components: our reader refuses them, its info describes them. The Adobe
-    # marker's transform tells plain CMYK (0, as Pillow writes it) from YCCK (2, as
-    # ImageMagick writes "-colorspace CMYK").
+    # -- four components. The Adobe marker's transform tells plain CMYK (0, as Pillow
+    # writes it) from YCCK (2, as ImageMagick writes "-colorspace CMYK").
     v.append(Variant("cmyk_adobe_33x21",
                      pillow(lambda: ph.fit("coffee", 33, 21).convert("CMYK"), quality=90),
-                     dict(width=33, height=21, components=4, adobe=True, transform=0),
-                     reject=True))
-    v.append(Variant("ycck_adobe_33x21",
-                     imagemagick(lambda: ph.fit("coffee", 33, 21), "-colorspace", "CMYK"),
-                     dict(width=33, height=21, components=4, adobe=True, transform=2),
-                     reject=True))
+                     dict(width=33, height=21, components=4, adobe=True, transform=0), cmyk=True))
+    v.append(Variant("ycck_adobe_67x45",
+                     imagemagick(lambda: ph.fit("astronaut", 67, 45), "-colorspace", "CMYK"),
+                     dict(width=67, height=45, components=4, adobe=True, transform=2), cmyk=True))
     return v
 
 
@@ -185,6 +184,19 @@ def sources(ph):
 
 # ---------------------------------------------------------------- driver
 
+def cmyk_reference(path):
+    """The conversion rule applied to the ink values (0: no ink) Pillow decodes."""
+    from PIL import Image
+    with Image.open(path) as im:
+        im.load()
+        if im.mode != "CMYK":
+            raise CorpusError("%s: Pillow decodes mode %s" % (path, im.mode))
+        out = Image.new("RGB", im.size)
+        out.putdata([tuple(((255 - v) * (255 - k) + 127) // 255 for v in (c, m, y))
+                     for c, m, y, k in im.getdata()])
+        return out
+
+
 def build(var, out_dir):
     folder = os.path.join(out_dir, "reject") if var.reject else out_dir
     path = os.path.join(folder, var.name + ".jpg")
@@ -195,6 +207,9 @@ def build(var, out_dir):
         if hdr.get(key) != want:
             raise CorpusError("%s: %s is %r, wanted %r" % (var.name, key, hdr.get(key), want))
     if var.reject:
+        return
+    if var.cmyk:
+        write_ppm(cmyk_reference(path), os.path.join(folder, var.name + ".ppm"))
         return
     if hdr["sof"] == 0xC2 and hdr["scans"] < 2:
         raise CorpusError("%s: progressive file with %d scan" % (var.name, hdr["scans"]))

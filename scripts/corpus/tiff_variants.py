@@ -13,7 +13,7 @@ to the pixels they were crafted from. CMYK is the
 exception: peers convert it their own way, so its reference applies the format's rule
 (red = max(255 - C - K, 0), ...) to the samples in the file, which both peers must read.
 
-OUT_DIR/reject/ holds valid files our reader must refuse (other compressions, separate
+OUT_DIR/reject/ holds valid files our reader must refuse (JPEG compression, separate
 planes, 16-bit samples); OUT_DIR/reject/messages.txt lists "NAME.tif<TAB>message" for
 each. Every reject is decoded by Pillow, so it is a file a peer reads.
 
@@ -33,7 +33,7 @@ IMAGE_WIDTH, IMAGE_LENGTH, BITS, COMPRESSION, PHOTOMETRIC = 256, 257, 258, 259, 
 STRIP_OFFSETS, SAMPLES, ROWS_PER_STRIP, STRIP_BYTE_COUNTS, PLANAR, COLOR_MAP = 273, 277, 278, 279, 284, 320
 BYTE, ASCII, SHORT, LONG, RATIONAL = 1, 2, 3, 4, 5
 TYPE_SIZE = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 6: 1, 7: 1, 8: 2, 9: 4, 10: 8, 11: 4, 12: 8}
-NONE, LZW, JPEG, DEFLATE, PACKBITS = 1, 5, 7, 8, 32773
+NONE, LZW, JPEG, DEFLATE, PACKBITS, DEFLATE_OLD = 1, 5, 7, 8, 32773, 32946
 WHITE_IS_ZERO, BLACK_IS_ZERO, RGB, PALETTE, CMYK = 0, 1, 2, 3, 5
 
 notes = []
@@ -377,15 +377,51 @@ def variants(ph):
     v.append(Variant("grey8_short_offsets_37x23", short_offsets(camera(37, 23), 3, False),
                      dict(order="II", photometric=BLACK_IS_ZERO, strips=8, offset_type=SHORT)))
 
+    # -- LZW and Deflate, with and without the horizontal predictor (":2"); 32946 is the
+    # old code of Deflate, which tiffcp no longer writes.
+    def deflate_old(img_fn, *cp_args):
+        def make(path, tmp):
+            saved(img_fn, "-c", "zip", *cp_args)(path, tmp)
+            with open(path, "rb") as f:
+                data = bytearray(f.read())
+            t = parse_tiff(bytes(data))
+            e = "<" if t["order"] == "II" else ">"
+            n = struct.unpack_from(e + "H", data, t["dir"])[0]
+            for i in range(n):
+                at = t["dir"] + 2 + 12 * i
+                if struct.unpack_from(e + "H", data, at)[0] == COMPRESSION:
+                    struct.pack_into(e + "H", data, at + 8, DEFLATE_OLD)
+            with open(path, "wb") as f:
+                f.write(data)
+        return make
+    v.append(Variant("lzw_rgb_33x21", saved(lambda: ph.fit("coffee", 33, 21), "-c", "lzw"),
+                     dict(compression=LZW, photometric=RGB)))
+    v.append(Variant("lzw_predictor_rgb_strips_131x97", saved(lambda: ph.fit("astronaut", 131, 97), "-c", "lzw:2", "-r", "7"),
+                     dict(compression=LZW, photometric=RGB, strips=14)))
+    v.append(Variant("lzw_predictor_grey8_be_67x45", saved(camera(67, 45), "-B", "-c", "lzw:2"),
+                     dict(order="MM", compression=LZW, photometric=BLACK_IS_ZERO, bits=(8,))))
+    v.append(Variant("lzw_pal8_67x45", saved(lambda: ph.fit("chelsea", 67, 45).quantize(256), "-c", "lzw"),
+                     dict(compression=LZW, photometric=PALETTE, bits=(8,)), known_fault=map_fault))
+    v.append(Variant("lzw_bw_227x45", saved(lambda: page(227, 45)().convert("1"), "-c", "lzw", "-r", "8"),
+                     dict(compression=LZW, bits=None, strips=6)))
+    v.append(Variant("lzw_photo_640x480", saved(lambda: ph.fit("chelsea", 640, 480), "-c", "lzw"),
+                     dict(compression=LZW, photometric=RGB)))
+    v.append(Variant("deflate_rgb_33x21", saved(lambda: ph.fit("chelsea", 33, 21), "-c", "zip"),
+                     dict(compression=DEFLATE, photometric=RGB)))
+    v.append(Variant("deflate_predictor_grey8_strips_67x45", saved(camera(67, 45), "-c", "zip:2", "-r", "5"),
+                     dict(compression=DEFLATE, photometric=BLACK_IS_ZERO, strips=9)))
+    v.append(Variant("deflate_pal4_37x23", saved(lambda: ph.fit("coffee", 37, 23), "-c", "zip", pre=im_pal4),
+                     dict(compression=DEFLATE, photometric=PALETTE, bits=(4,))))
+    v.append(Variant("deflate_predictor_rgba_be_37x23", saved(rgba(lambda: ph.fit("chelsea", 37, 23)), "-B", "-c", "zip:2"),
+                     dict(order="MM", compression=DEFLATE, samples=4), known_fault=alpha_fault))
+    v.append(Variant("deflate_old_code_rgb_33x21", deflate_old(lambda: ph.fit("astronaut", 33, 21)),
+                     dict(compression=DEFLATE_OLD, photometric=RGB)))
+
     # -- valid files our reader refuses
     def reject(name, make, expect, message):
         v.append(Variant(name, make, expect, message=message))
-    reject("lzw_rgb_33x21", saved(lambda: ph.fit("coffee", 33, 21), "-c", "lzw"),
-           dict(compression=LZW), "TIFF: Unsupported compression LZW")
     reject("jpeg_grey_32x24", saved(camera(32, 24), "-c", "jpeg"),
            dict(compression=JPEG, photometric=BLACK_IS_ZERO), "TIFF: Unsupported compression 7")
-    reject("deflate_rgb_33x21", saved(lambda: ph.fit("chelsea", 33, 21), "-c", "zip"),
-           dict(compression=DEFLATE), "TIFF: Unsupported compression 8")
     reject("planar_separate_rgb_33x21", saved(lambda: ph.fit("astronaut", 33, 21), "-p", "separate"),
            dict(planar=2, samples=3), "TIFF: PlanarConfiguration invalid")
     reject("grey16_33x21", saved(camera(33, 21), pre=lambda img, p: im_write(img, p, "-depth", "16")),

@@ -1,8 +1,10 @@
 #include "cli_fixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +72,33 @@ std::vector<std::string> CliTest::Listing() const {
   for (const auto& E : fs::directory_iterator(FDir)) Names.push_back(E.path().filename().string());
   std::sort(Names.begin(), Names.end());
   return Names;
+}
+
+std::string ShrinkCliTest::MakePhoto(const std::string& Name) const {
+  pg::TPixelGraphic G;
+  G.SetFormat(40, 30, 3);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) G.SetPixel(x, y, pg::RGBColor(x * 6, y * 8, (x / 5 + y / 5) % 2 ? 220 : 30));
+  G.SaveToFile(Path(Name));
+  return Path(Name);
+}
+
+TCliResult ShrinkCliTest::RunBinary(const std::vector<std::string>& Args, const std::string& Stdin) const {
+  std::string Cmd = "cd '" + FDir.string() + "' && '" KORVALA_CLI_BINARY "'";
+  for (const auto& A : Args) Cmd += " '" + A + "'";
+  if (!Stdin.empty()) Cmd += " <'" + Stdin + "'";
+  const std::string OutFile = Path("stdout.txt"), ErrFile = Path("stderr.txt");
+  const int Raw = std::system((Cmd + " >'" + OutFile + "' 2>'" + ErrFile + "'").c_str());
+  TCliResult R{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadBytes(OutFile), ReadBytes(ErrFile)};
+  fs::remove(OutFile);
+  fs::remove(ErrFile);
+  return R;
+}
+
+std::unique_ptr<pg::TPixelGraphic> ShrinkCliTest::Loaded(const std::string& File) {
+  auto G = std::make_unique<pg::TPixelGraphic>();
+  G->LoadFromFile(File);
+  return G;
 }
 
 ::testing::AssertionResult SameImage(const pg::TPixelGraphic& A, const pg::TPixelGraphic& B) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ protected:
 private:
   long double FSavedGamma = 0;
   bool FSavedGammaCorrect = false;
+};
+
+// Runs the built korvala-cli binary, as a user would, inside the test's folder.
+class ShrinkCliTest : public CliTest {
+protected:
+  // A 40 x 30 true-colour photo stand-in with smooth and sharp parts, saved as Name.
+  std::string MakePhoto(const std::string& Name) const;
+  // The binary with Args, standard input from the file Stdin when given; stdout and
+  // stderr go to files, so stderr is no terminal.
+  TCliResult RunBinary(const std::vector<std::string>& Args, const std::string& Stdin = "") const;
+  static std::unique_ptr<pg::TPixelGraphic> Loaded(const std::string& File);
 };
 
 // Same size, depth, palette and pixels.

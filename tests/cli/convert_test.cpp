@@ -48,9 +48,9 @@ TEST_F(CliTest, ConvertFailedSaveLeavesNothingBehind) {
     const char* Message;
   };
   const Row Rows[] = {
-      {"unknown extension writes a file", "out.gif", false, "Unknown file extension \"gif\""},
+      {"unknown extension writes a file", "out.ico", false, "Unknown file extension \"ico\""},
       {"name without extension writes a file", "out", false, "Unknown file extension \"\""},
-      {"failed save damages the existing file", "keep.gif", true, "Unknown file extension \"gif\""},
+      {"failed save damages the existing file", "keep.ico", true, "Unknown file extension \"ico\""},
   };
   for (const Row& R : Rows) {
     fs::remove_all(FDir);

@@ -32,7 +32,9 @@ TEST_F(CliTest, UsageErrorsExitTwoAndChangeNoSetting) {
       {"unknown decode method accepted", {"--jpeg-decode-method", "2", "info", File}},
       {"write gamma takes yes", {"--write-gamma", "yes", "info", File}},
       {"compression code taken for a name", {"--tiff-compression", "32773", "info", File}},
-      {"unknown compression accepted", {"--tiff-compression", "lzw", "info", File}},
+      {"unknown compression accepted", {"--tiff-compression", "zip", "info", File}},
+      {"WebP quality above 100 accepted", {"--webp-quality", "101", "info", File}},
+      {"WebP lossless takes yes", {"--webp-lossless", "yes", "info", File}},
       {"unknown byte order accepted", {"--tiff-byte-order", "be", "info", File}},
       {"zero resolution accepted", {"--tiff-xres", "0/1", "info", File}},
       {"zero denominator accepted", {"--tiff-yres", "300/0", "info", File}},
@@ -97,6 +99,25 @@ TEST_F(CliTest, CodecOptionsReachTheLibrary) {
   ASSERT_EQ(Run({"info", File, "--jpeg-method", "int-precise", "--jpeg-quality", "0"}).Status, 0);
   EXPECT_EQ(pg::JPEGCompMethod, 0);
   EXPECT_EQ(pg::JPEGCompQuality, 0);
+  ASSERT_EQ(Run({"info", File, "--avif-quality", "35", "--heic-quality", "100"}).Status, 0);
+  EXPECT_EQ(pg::AVIFCompQuality, 35);
+  EXPECT_EQ(pg::HEICCompQuality, 100);
+  EXPECT_EQ(Run({"info", File, "--avif-quality", "101"}).Status, 2);
+}
+
+// WebP settings and the coded TIFF compressions (TIFFWriteCompression takes the codes
+// of the format: 5 LZW, 8 Deflate).
+TEST_F(CliTest, WebPAndTiffCodingOptionsReachTheLibrary) {
+  const std::string File = MakeImage("in.bmp");
+  const kvtest::TSettingsGuard Restore;
+  ASSERT_EQ(Run({"info", File, "--webp-quality", "37", "--webp-lossless", "on", "--tiff-compression", "lzw"}).Status, 0);
+  EXPECT_EQ(pg::WebPQuality, 37);
+  EXPECT_TRUE(pg::WebPLossless);
+  EXPECT_EQ(pg::TIFFWriteCompression, 5);
+  ASSERT_EQ(Run({"info", File, "--webp-lossless", "off", "--tiff-compression", "deflate"}).Status, 0);
+  EXPECT_FALSE(pg::WebPLossless);
+  EXPECT_EQ(pg::WebPQuality, 37);  // untouched
+  EXPECT_EQ(pg::TIFFWriteCompression, 8);
 }
 
 TEST_F(CliTest, TiffAndPxmOptionsReachTheLibrary) {
@@ -144,7 +165,7 @@ TEST_F(CliTest, HelpListsSubcommandsAndOptions) {
                            "--jpeg-quality", "--jpeg-method", "int-precise|int-fast|float", "--jpeg-progressive",
                            "--jpeg-decode-method", "--write-gamma", "--pxm-binary", "--tiff-compression", "none|packbits",
                            "--tiff-truecolor", "--tiff-gray", "--tiff-byte-order", "--tiff-resolution-unit", "--tiff-xres",
-                           "--tiff-yres", "300/1", "--auto-orient", "--metadata", "keep|strip"})
+                           "--tiff-yres", "300/1", "--auto-orient", "--metadata", "keep|strip", "--avif-quality", "--heic-quality"})
     EXPECT_NE(Result.Out.find(Name), std::string::npos) << Name << " missing from\n" << Result.Out;
 
   const TCliResult Convert = Run({"convert", "--help"});

@@ -1,6 +1,5 @@
 // Runs the built korvala-cli binary, as a user would, on small files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,41 +9,6 @@
 #include "cli_fixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::unique_ptr<pg::TPixelGraphic> Loaded(const std::string& File) {
-  auto G = std::make_unique<pg::TPixelGraphic>();
-  G->LoadFromFile(File);
-  return G;
-}
-
-class ShrinkCliTest : public CliTest {
-protected:
-  // A 40 x 30 true-colour photo stand-in with smooth and sharp parts.
-  std::string MakePhoto(const std::string& Name) const {
-    pg::TPixelGraphic G;
-    G.SetFormat(40, 30, 3);
-    for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) G.SetPixel(x, y, pg::RGBColor(x * 6, y * 8, (x / 5 + y / 5) % 2 ? 220 : 30));
-    G.SaveToFile(Path(Name));
-    return Path(Name);
-  }
-
-  // The binary with Args; stdout and stderr go to files, so stderr is no terminal.
-  TCliResult RunBinary(const std::vector<std::string>& Args) const {
-    std::string Cmd = "'" KORVALA_CLI_BINARY "'";
-    for (const auto& A : Args) Cmd += " '" + A + "'";
-    const std::string OutFile = Path("stdout.txt"), ErrFile = Path("stderr.txt");
-    const int Raw = std::system((Cmd + " >'" + OutFile + "' 2>'" + ErrFile + "'").c_str());
-    TCliResult R{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, ReadBytes(OutFile), ReadBytes(ErrFile)};
-    fs::remove(OutFile);
-    fs::remove(ErrFile);
-    return R;
-  }
-};
-
-}  // namespace
 
 TEST_F(ShrinkCliTest, OptionsSetSizeAndColourFormat) {
   const std::string In = MakePhoto("in.bmp");
@@ -164,26 +128,29 @@ TEST_F(ShrinkCliTest, UsageErrors) {
 
 TEST_F(ShrinkCliTest, ProgressOnlyOnATerminal) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is missing";
-  const std::string In = MakePhoto("in.bmp");
+  const std::string In = MakePhoto("in.bmp"), In2 = MakePhoto("in2.bmp"), In3 = MakePhoto("in3.bmp");
+  const std::string Wipe = "\r\033[K";
   const struct {
     const char* Fault;
-    const char* Quiet;
-    bool Shown;
+    std::string Args;
+    const char* Shown;  // nullptr: no progress at all
+    std::string End;    // the line is wiped at the end, before any summary
   } Rows[] = {
-      {"no progress on a terminal", "", true},
-      {"--quiet still draws progress", " --quiet", false},
+      {"no progress on a terminal", "-o '" + Path("out.bmp") + "'", "1/1 files", Wipe},
+      {"--quiet still draws progress", "-o '" + Path("out.bmp") + "' --quiet", nullptr, ""},
+      // After the first of three files the time left is known, whatever it is.
+      {"no time left in a batch", "'" + In2 + "' '" + In3 + "' -d '" + Path("out") + "' -j 1", "1/3 files, 0:",
+       Wipe + "3 files: 3 shrunk, 0 up to date, 0 not images, 0 failed\r\n"},
   };
   for (const auto& R : Rows) {
     // script(1) gives the tool a terminal as stderr; its output lands in the file.
-    const std::string Cmd = std::string("script -qec \"'" KORVALA_CLI_BINARY "' shrink '") + In + "' -o '" +
-                            Path("out.bmp") + "' --colors optimized8" + R.Quiet + "\" /dev/null >'" +
-                            Path("tty.txt") + "'";
+    const std::string Cmd = std::string("script -qec \"'" KORVALA_CLI_BINARY "' shrink '") + In + "' " + R.Args +
+                            " --colors optimized8\" /dev/null >'" + Path("tty.txt") + "'";
     ASSERT_EQ(std::system(Cmd.c_str()), 0) << R.Fault;
     const std::string Screen = ReadBytes(Path("tty.txt"));
-    EXPECT_EQ(Screen.find("1/1 files") != std::string::npos, R.Shown) << R.Fault << ": " << Screen;
-    // Redrawn in place, and the line is wiped at the end.
-    if (R.Shown) {
-      EXPECT_EQ(Screen.substr(Screen.size() - 4), "\r\033[K") << R.Fault;
-    }
+    EXPECT_EQ(Screen.find(R.Shown ? R.Shown : "files") != std::string::npos, R.Shown != nullptr)
+        << R.Fault << ": " << Screen;
+    EXPECT_TRUE(Screen.size() >= R.End.size() && Screen.substr(Screen.size() - R.End.size()) == R.End)
+        << R.Fault << ": " << Screen;
   }
 }

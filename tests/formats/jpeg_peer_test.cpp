@@ -78,26 +78,26 @@ TEST(JpegPeers, DecodedPixelsEqualDjpeg) {
   }
 }
 
-// Four-component files: plain CMYK and YCCK, both with an Adobe marker.
-TEST(JpegPeers, FourComponentsAreRefusedButDescribed) {
-  const auto Rejects = kvtest::CorpusFiles(JpegCorpus() / "reject", ".jpg");
-  ASSERT_EQ(Rejects.size(), 2u);
-  for (const auto& File : Rejects) {
-    TPixelGraphic G;
-    try {
-      G.LoadFromFile(File.string());
-      ADD_FAILURE() << File << " loaded";
-    } catch (const EPGJPGFileFormatReaderWriter& E) {
-      EXPECT_STREQ(E.what(), "JPG: Not supported subformat") << File;
-    }
+// Four-component files, plain CMYK and YCCK, both with an Adobe marker: their pixels
+// are compared above; the info names the colour space.
+TEST(JpegPeers, FourComponentsAreDescribed) {
+  int Files = 0;
+  for (const auto& File : kvtest::CorpusFiles(JpegCorpus(), ".jpg")) {
+    const std::string Name = File.filename().string();
+    const bool Cmyk = Name.rfind("cmyk", 0) == 0;
+    if (!Cmyk && Name.rfind("ycck", 0) != 0) continue;
+    ++Files;
     TPGImageInfo I;
     ASSERT_TRUE(GetFileImageInfo(File.string(), 0, I)) << File;
-    EXPECT_EQ(I.SubFormat, File.filename().string().rfind("cmyk", 0) == 0 ? "Adope, CMYK" : "Adope, YCbCrK") << File;
+    EXPECT_EQ(I.SubFormat, Cmyk ? "Adope, CMYK" : "Adope, YCbCrK") << File;
     EXPECT_EQ(I.Colors, "4294.9M");
     EXPECT_EQ(I.BitCount, 32);
-    EXPECT_EQ(I.Width, 33);
-    EXPECT_EQ(I.Height, 21);
+    TPixelGraphic G;
+    G.LoadFromFile(File.string());
+    EXPECT_EQ(I.Width, G.GetWidth()) << File;
+    EXPECT_EQ(G.GetBitCountNum(), 3) << File;
   }
+  EXPECT_EQ(Files, 2);
 }
 
 // djpeg decodes our files to exactly our own decoding; Pillow's decoding stays within

@@ -67,18 +67,6 @@ protected:
   static inline bool Made = false;
 };
 
-// Largest channel difference; the whole picture's size when the sizes differ.
-int MaxError(const TPixelGraphic& G, const kvtest::Rgb8Image& P) {
-  if (P.Width == 0 || P.Width != G.GetWidth() || P.Height != G.GetHeight()) return 1000;
-  int Max = 0;
-  for (int y = 0; y < P.Height; ++y)
-    for (int x = 0; x < P.Width; ++x) {
-      const TRGB A = G.GetPixelColor(x, y), B = P.At(x, y);
-      for (const int d : {RedOf(A) - RedOf(B), GreenOf(A) - GreenOf(B), BlueOf(A) - BlueOf(B)}) Max = std::max(Max, std::abs(d));
-    }
-  return Max;
-}
-
 TEST_F(OrientationPeers, TiffCarriesTag274AsWritten) {
   ASSERT_TRUE(Made) << "Pillow could not write the pictures";
   for (int N = 2; N <= 8; ++N)
@@ -101,7 +89,7 @@ TEST_F(OrientationPeers, LoadUprightOrAsStored) {
         ASSERT_GT(Ref.Width, 0) << Name;
         TPixelGraphic G;
         G.LoadFromFile(Path);
-        EXPECT_LE(MaxError(G, Ref), F.Tolerance) << Name;
+        EXPECT_LE(kvtest::MaxError(G, Ref), F.Tolerance) << Name;
         TPGImageInfo Info;
         ASSERT_TRUE(GetFileImageInfo(Path, 0, Info)) << Name;
         EXPECT_EQ(Info.Width, Ref.Width) << Name;

@@ -57,6 +57,21 @@ inline int CountMismatches(const pg::TPixelGraphic& G, const Rgb8Image& Ref, con
   return Bad;
 }
 
+// Largest channel difference; 1000 when the sizes differ or the reference is empty.
+inline int MaxError(const pg::TPixelGraphic& G, const Rgb8Image& P) {
+  if (P.Width == 0 || P.Width != G.GetWidth() || P.Height != G.GetHeight()) return 1000;
+  int Max = 0;
+  for (int y = 0; y < P.Height; ++y)
+    for (int x = 0; x < P.Width; ++x) {
+      const pg::TRGB A = G.GetPixelColor(x, y), B = P.At(x, y);
+      for (const int d : {pg::RedOf(A) - pg::RedOf(B), pg::GreenOf(A) - pg::GreenOf(B), pg::BlueOf(A) - pg::BlueOf(B)})
+        Max = std::max(Max, std::abs(d));
+    }
+  return Max;
+}
+// Corpus file names say what a file is ("lzw", "interlaced", "alpha").
+inline bool Has(const std::string& Name, const char* Part) { return Name.find(Part) != std::string::npos; }
+
 inline std::string CorpusDir() {
   const char* Dir = std::getenv("KORVALA_CORPUS");
   return Dir ? Dir : "";

@@ -47,11 +47,14 @@ std::string ReadAll(const std::string& Path) {
 TEST(Registry, ListsHoldEveryFormatSortedByExtension) {
   struct ReaderRow { const char* Ext; const char* Name; bool HasSignature; };
   const ReaderRow Readers[] = {
-      {"bmp", "Bitmap", true}, {"dib", "Bitmap", true}, {"jif", "JPEG (JFIF compliant)", true},
+      {"avif", "AV1 Image File Format", true},
+      {"bmp", "Bitmap", true}, {"dib", "Bitmap", true}, {"gif", "Graphics Interchange Format", true},
+      {"heic", "High Efficiency Image File Format", true}, {"heif", "High Efficiency Image File Format", true},
+      {"jif", "JPEG (JFIF compliant)", true},
       {"jpeg", "JPEG (JFIF compliant)", true}, {"jpg", "JPEG (JFIF compliant)", true}, {"pbm", "Portable Bitmap", true},
       {"pcx", "Paintbrush", true}, {"pgm", "Portable Graymap", true}, {"png", "Portable Network Graphics", true},
       {"ppm", "Portable Pixelmap", true}, {"rle", "Bitmap", true}, {"tga", "Truevision Targa", false},
-      {"tif", "Tagged Image File Format", true}, {"tiff", "Tagged Image File Format", true},
+      {"tif", "Tagged Image File Format", true}, {"tiff", "Tagged Image File Format", true}, {"webp", "WebP", true},
   };
   ASSERT_EQ(FileFormatReaders().size(), std::size(Readers));
   for (std::size_t i = 0; i < std::size(Readers); ++i) {
@@ -64,12 +67,18 @@ TEST(Registry, ListsHoldEveryFormatSortedByExtension) {
 
   struct WriterRow { const char* Ext; const char* Name; bool Show; TColorResolutions Can; bool Multi; };
   const WriterRow Writers[] = {
+      {"avif", "AV1 Image File Format", true, 128, false},
       {"bmp", "Bitmap", true, 255, false}, {"dib", "Bitmap", false, 255, false},
+      {"gif", "Graphics Interchange Format", true, 127, false},
+      // Debian's libheif encodes HEVC (x265) as well as AV1.
+      {"heic", "High Efficiency Image File Format", true, 128, false},
+      {"heif", "High Efficiency Image File Format", false, 128, false},
       {"jif", "JPEG (JFIF compliant)", false, 160, false}, {"jpeg", "JPEG (JFIF compliant)", false, 160, false},
       {"jpg", "JPEG (JFIF compliant)", true, 160, false}, {"pbm", "Portable Bitmap", true, 1, false},
       {"pgm", "Portable Graymap", true, 32, false}, {"png", "Portable Network Graphics", true, 255, false},
       {"ppm", "Portable Pixelmap", true, 128, false}, {"tga", "Truevision Targa", true, 192, false},
       {"tif", "Tagged Image File Format", true, 253, true}, {"tiff", "Tagged Image File Format", false, 253, true},
+      {"webp", "WebP", true, 128, false},
   };
   ASSERT_EQ(FileFormatWriters().size(), std::size(Writers));
   for (std::size_t i = 0; i < std::size(Writers); ++i) {
@@ -141,10 +150,10 @@ TEST(Registry, UnknownExtensionOnSave) {
   G.SetFormat(1, 1, 3);
   TMemoryStream S;
   try {
-    G.SaveToStreamExt(S, "GIF");
+    G.SaveToStreamExt(S, "ICO");
     FAIL();
   } catch (const EPGUnknownExtension& E) {
-    EXPECT_STREQ(E.what(), "Unknown file extension \"gif\"");
+    EXPECT_STREQ(E.what(), "Unknown file extension \"ico\"");
   }
   EXPECT_EQ(S.GetSize(), 0);
 }
@@ -201,10 +210,10 @@ TEST(SaveToFile, ReplacesOnlyWhenComplete) {
   fs::permissions(Target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   // Fails before writing: the old file stays, no temporary file is left.
-  const std::string Gif = Dir / "out.gif";
-  { std::ofstream(Gif) << "old gif"; }
-  EXPECT_THROW(G.SaveToFile(Gif), EPGUnknownExtension);
-  EXPECT_EQ(ReadAll(Gif), "old gif");
+  const std::string Ico = Dir / "out.ico";
+  { std::ofstream(Ico) << "old ico"; }
+  EXPECT_THROW(G.SaveToFile(Ico), EPGUnknownExtension);
+  EXPECT_EQ(ReadAll(Ico), "old ico");
   EXPECT_EQ(Dir.Count(), 2u);
 
   // Fails after writing (the target is a folder): nothing is left behind, and the error
@@ -228,8 +237,8 @@ TEST(SaveToFile, ReplacesOnlyWhenComplete) {
   }
 
   // A new file that fails is not created at all.
-  EXPECT_THROW(G.SaveToFile(Dir / "new.gif"), EPGUnknownExtension);
-  EXPECT_FALSE(fs::exists(Dir / "new.gif"));
+  EXPECT_THROW(G.SaveToFile(Dir / "new.ico"), EPGUnknownExtension);
+  EXPECT_FALSE(fs::exists(Dir / "new.ico"));
 
   // Success replaces the file and keeps its permissions.
   G.SaveToFile(Target);

@@ -15,8 +15,6 @@ namespace {
 
 fs::path TiffCorpus() { return fs::path(kvtest::CorpusDir()) / "tiff"; }
 
-bool Has(const std::string& Name, const char* Part) { return Name.find(Part) != std::string::npos; }
-
 }  // namespace
 
 TEST(TiffPeers, DecodedPixelsEqualTheReference) {
@@ -33,8 +31,10 @@ TEST(TiffPeers, DecodedPixelsEqualTheReference) {
     TPGImageInfo Info;
     ASSERT_TRUE(GetFileImageInfo(File.string(), 0, Info)) << Name;
     EXPECT_EQ(Info.FormatName, "Tagged Image File Format") << Name;
-    EXPECT_EQ(Info.SubFormat.substr(0, 3), Has(Name, "_be_") ? "M, " : "I, ") << Name;
-    EXPECT_EQ(Info.SubFormat.find("PackBits") != std::string::npos, Has(Name, "packbits")) << Name;
+    EXPECT_EQ(Info.SubFormat.substr(0, 3), kvtest::Has(Name, "_be_") ? "M, " : "I, ") << Name;
+    EXPECT_EQ(Info.SubFormat.find("PackBits") != std::string::npos, kvtest::Has(Name, "packbits")) << Name;
+    EXPECT_EQ(Info.SubFormat.find("LZW") != std::string::npos, kvtest::Has(Name, "lzw")) << Name;
+    EXPECT_EQ(Info.SubFormat.find("Deflate") != std::string::npos, kvtest::Has(Name, "deflate")) << Name;
     EXPECT_EQ(Info.Width, G.GetWidth()) << Name;
     EXPECT_EQ(Info.Height, G.GetHeight()) << Name;
   }
@@ -59,5 +59,5 @@ TEST(TiffPeers, OtherKindsAreRefusedWithTheirMessage) {
     }
     ++Files;
   }
-  EXPECT_GE(Files, 6);
+  EXPECT_GE(Files, 4);
 }

@@ -164,7 +164,7 @@ TEST(TiffWriterPeers, PeersReadEveryLayout) {
       {"cmyk", 3, pTrueColor, false, true, "separated"},
   };
   struct Written {
-    std::string File; const TPixelGraphic* Image; bool CMYK, PackBits; const char* Photometric; bool ImageMagick;
+    std::string File; const TPixelGraphic* Image; bool CMYK; const char* Scheme; const char* Photometric; bool ImageMagick;
   };
   std::vector<Written> Files;
   std::vector<std::unique_ptr<TPixelGraphic>> Images;
@@ -174,15 +174,18 @@ TEST(TiffWriterPeers, PeersReadEveryLayout) {
     if (L.Num < 3) G->SetPaletteIdent(L.Ident);
     G->StretchFrom(Photo);
     ASSERT_EQ(G->PaletteIdent(), L.Ident) << L.Name;
+    // The names tiffinfo gives the compressions; the coded ones in one byte order only.
+    const std::pair<int, const char*> Schemes[] = {{1, "None"}, {32773, "PackBits"}, {5, "LZW"}, {8, "AdobeDeflate"}};
     for (const int Order : {0, 1})
-      for (const int Compression : {1, 32773}) {
+      for (const auto& [Compression, Scheme] : Schemes) {
+        if (Order == 1 && (Compression == 5 || Compression == 8)) continue;
         TIFFWriteGrayScalePhotInterpret = L.WhiteIsZero;
         TIFFWriteTrueColorPhotInterpret = L.CMYK;
         TIFFWriteByteOrder = static_cast<std::uint8_t>(Order);
         TIFFWriteCompression = Compression;
-        const std::string File = (Dir / (std::string(L.Name) + (Order ? "_mm" : "_ii") + (Compression == 1 ? "" : "_packbits") + ".tif")).string();
+        const std::string File = (Dir / (std::string(L.Name) + (Order ? "_mm_" : "_ii_") + Scheme + ".tif")).string();
         G->SaveToFile(File);
-        Files.push_back({File, G.get(), L.CMYK, Compression != 1, L.Photometric, L.ImageMagick});
+        Files.push_back({File, G.get(), L.CMYK, Scheme, L.Photometric, L.ImageMagick});
       }
     Images.push_back(std::move(G));
   }
@@ -207,7 +210,7 @@ TEST(TiffWriterPeers, PeersReadEveryLayout) {
     const auto Found = Reports.find(W.File);
     const std::string Info = Found == Reports.end() ? "no report for " + W.File : Found->second;
     EXPECT_NE(Info.find("Image Width: 131 Image Length: 97"), std::string::npos) << Info;
-    EXPECT_NE(Info.find(std::string("Compression Scheme: ") + (W.PackBits ? "PackBits" : "None")), std::string::npos) << Info;
+    EXPECT_NE(Info.find(std::string("Compression Scheme: ") + W.Scheme + "\n"), std::string::npos) << Info;
     EXPECT_NE(Info.find(std::string("Photometric Interpretation: ") + W.Photometric), std::string::npos) << Info;
     EXPECT_NE(Info.find("Resolution: 300, 300 pixels/inch"), std::string::npos) << Info;
     SeveralStrips |= Info.find("Rows/Strip: 97") == std::string::npos;

@@ -378,7 +378,7 @@ TEST_F(TiffWriter, RefusalsComeBeforeAnyByte) {
   const Case Cases[] = {
       {"height 0", 5, 0, [] {}, "TIFF: Width = 0 or Height = 0"},
       {"width 0", 0, 5, [] {}, "TIFF: Width = 0 or Height = 0"},
-      {"LZW compression setting", 1, 1, [] { TIFFWriteCompression = 5; }, "TIFF: Internal Error"},
+      {"JPEG compression setting", 1, 1, [] { TIFFWriteCompression = 6; }, "TIFF: Internal Error"},
       {"no compression setting", 1, 1, [] { TIFFWriteCompression = 0; }, "TIFF: Internal Error"},
       {"byte order setting", 1, 1, [] { TIFFWriteByteOrder = 2; }, "TIFF: Invalid value for TIFFWriteByteOrder"},
       {"resolution unit setting", 1, 1, [] { TIFFWriteResolutionUnit = 3; }, "TIFF: Invalid value for TIFFWriteResolutionUnit"},
@@ -517,7 +517,7 @@ TEST_F(TiffWriter, ProgressAndFailingStreams) {
 }
 
 // What we write, our reader reads back unchanged: every layout in both byte orders, with
-// and without compression, tall enough for several strips.
+// and every compression, tall enough for several strips.
 TEST_F(TiffWriter, OurReaderReadsBackEveryLayout) {
   struct Layout { const char* Name; int Num; TPaletteIdent Ident; std::uint8_t GreyOrCmyk; };
   const Layout Layouts[] = {
@@ -529,8 +529,8 @@ TEST_F(TiffWriter, OurReaderReadsBackEveryLayout) {
   const TTIFFileFormatReader Reader;
   for (const Layout& L : Layouts)
     for (std::uint8_t Order : {0, 1})
-      for (int Compression : {1, 32773}) {
-        const std::string Name = std::string(L.Name) + (Order ? " MM" : " II") + (Compression == 1 ? "" : " PackBits");
+      for (int Compression : {1, 32773, 5, 8}) {
+        const std::string Name = std::string(L.Name) + (Order ? " MM" : " II") + " compression " + std::to_string(Compression);
         TIFFWriteByteOrder = Order;
         TIFFWriteCompression = Compression;
         TIFFWriteGrayScalePhotInterpret = TIFFWriteTrueColorPhotInterpret = L.GreyOrCmyk;

@@ -35,17 +35,18 @@ namespace {
 constexpr int ReadyTimeoutMs = 20000;  // a large file under the sanitizers
 
 const char* const OpenFilter =
-    "Image files|*.bmp; *.dib; *.jif; *.jpeg; *.jpg; *.pbm; *.pcx; *.pgm; *.png; *.ppm; *.rle; *.tga; *.tif; *.tiff|"
-    "BMP - Bitmap|*.bmp|DIB - Bitmap|*.dib|JIF - JPEG (JFIF compliant)|*.jif|JPEG - JPEG (JFIF compliant)|*.jpeg|"
+    "Image files|*.bmp; *.dib; *.gif; *.jif; *.jpeg; *.jpg; *.pbm; *.pcx; *.pgm; *.png; *.ppm; *.rle; *.tga; *.tif; *.tiff; "
+    "*.webp|"
+    "BMP - Bitmap|*.bmp|DIB - Bitmap|*.dib|GIF - Graphics Interchange Format|*.gif|JIF - JPEG (JFIF compliant)|*.jif|JPEG - JPEG (JFIF compliant)|*.jpeg|"
     "JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PCX - Paintbrush|*.pcx|PGM - Portable Graymap|*.pgm|"
     "PNG - Portable Network Graphics|*.png|PPM - Portable Pixelmap|*.ppm|RLE - Bitmap|*.rle|"
     "TGA - Truevision Targa|*.tga|TIF - Tagged Image File Format|*.tif|TIFF - Tagged Image File Format|*.tiff|"
-    "All files|*.*";
+    "WEBP - WebP|*.webp|All files|*.*";
 const char* const SaveFilter =
-    "BMP - Bitmap|*.bmp|JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PGM - Portable Graymap|*.pgm|"
+    "BMP - Bitmap|*.bmp|GIF - Graphics Interchange Format|*.gif|JPG - JPEG (JFIF compliant)|*.jpg|PBM - Portable Bitmap|*.pbm|PGM - Portable Graymap|*.pgm|"
     "PNG - Portable Network Graphics|*.png|PPM - Portable Pixelmap|*.ppm|TGA - Truevision Targa|*.tga|"
-    "TIF - Tagged Image File Format|*.tif|";
-constexpr int SavePng = 5;  // the PNG entry of the save filter
+    "TIF - Tagged Image File Format|*.tif|WEBP - WebP|*.webp|";
+constexpr int SavePng = 6;  // the PNG entry of the save filter
 
 class TLanguageGuard {
 public:
@@ -202,8 +203,8 @@ private slots:
     QCOMPARE(QString::fromStdString(Save.BuildDefaultFilter()), QString(SaveFilter));
     QCOMPARE(QString::fromStdString(Open.GetFilter()), QString(OpenFilter));
     QCOMPARE(QString::fromStdString(Save.GetFilter()), QString(SaveFilter));
-    QCOMPARE(Open.FilterFormatCount(), 14);
-    QCOMPARE(Save.FilterFormatCount(), 8);
+    QCOMPARE(Open.FilterFormatCount(), 16);
+    QCOMPARE(Save.FilterFormatCount(), 10);
   }
 
   void filterExtension_data() {
@@ -212,14 +213,14 @@ private slots:
     QTest::addColumn<QString>("Extension");
     QTest::newRow("open: combined entry") << false << 1 << "";
     QTest::newRow("open: first format") << false << 2 << "bmp";
-    QTest::newRow("open: png") << false << 10 << "png";
-    QTest::newRow("open: last format") << false << 15 << "tiff";
-    QTest::newRow("open: all files") << false << 16 << "";
+    QTest::newRow("open: png") << false << 11 << "png";
+    QTest::newRow("open: last format") << false << 17 << "webp";
+    QTest::newRow("open: all files") << false << 18 << "";
     QTest::newRow("open: before the list") << false << 0 << "";
     QTest::newRow("save: first format") << true << 1 << "bmp";
     QTest::newRow("save: png") << true << SavePng << "png";
-    QTest::newRow("save: last format") << true << 8 << "tif";
-    QTest::newRow("save: after the list") << true << 9 << "";
+    QTest::newRow("save: last format") << true << 10 << "webp";
+    QTest::newRow("save: after the list") << true << 11 << "";
   }
 
   void filterExtension() {
@@ -234,13 +235,13 @@ private slots:
   // Qt's entries stand in the same order, so that the numbers mean the same entries.
   void nameFiltersKeepTheOrder() {
     const QStringList Open = NameFiltersOf(OpenFilter);
-    QCOMPARE(Open.size(), 16);
-    QCOMPARE(Open.first(), QStringLiteral("Image files (*.bmp *.dib *.jif *.jpeg *.jpg *.pbm *.pcx *.pgm *.png *.ppm "
-                                          "*.rle *.tga *.tif *.tiff)"));
+    QCOMPARE(Open.size(), 18);
+    QCOMPARE(Open.first(), QStringLiteral("Image files (*.bmp *.dib *.gif *.jif *.jpeg *.jpg *.pbm *.pcx *.pgm *.png *.ppm "
+                                          "*.rle *.tga *.tif *.tiff *.webp)"));
     QCOMPARE(Open[1], QStringLiteral("BMP - Bitmap (*.bmp)"));
-    QCOMPARE(Open[9], QStringLiteral("PNG - Portable Network Graphics (*.png)"));
+    QCOMPARE(Open[10], QStringLiteral("PNG - Portable Network Graphics (*.png)"));
     QCOMPARE(Open.last(), QStringLiteral("All files (*)"));
-    QCOMPARE(NameFiltersOf(SaveFilter).size(), 8);
+    QCOMPARE(NameFiltersOf(SaveFilter).size(), 10);
 
     TPGOpenDialog D;
     const std::unique_ptr<QFileDialog> Dialog = D.CreateDialog(nullptr);
@@ -716,8 +717,8 @@ private slots:
     QTest::addColumn<QString>("Saved");  // relative to the folder; empty: not confirmed
     QTest::newRow("no extension") << "picture" << 1 << "picture.bmp" << "picture.bmp";
     QTest::newRow("other extension") << "picture.tif" << SavePng << "picture.png" << "picture.png";
-    QTest::newRow("two dots") << "my.picture.tif" << 2 << "my.picture.jpg" << "my.picture.jpg";
-    QTest::newRow("folder of its own") << "folder.png/picture" << 8 << "folder.png/picture.tif"
+    QTest::newRow("two dots") << "my.picture.tif" << 3 << "my.picture.jpg" << "my.picture.jpg";
+    QTest::newRow("folder of its own") << "folder.png/picture" << 9 << "folder.png/picture.tif"
                                        << "folder.png/picture.tif";
     QTest::newRow("existing folder") << "folder.png" << 1 << "folder.png" << "";
   }
@@ -786,7 +787,7 @@ private slots:
     QTest::addColumn<QString>("FileName");
     QTest::addColumn<int>("Index");
     QTest::newRow("upper-case PNG") << "photo.PNG" << SavePng;
-    QTest::newRow("jpg") << "photo.jpg" << 2;
+    QTest::newRow("jpg") << "photo.jpg" << 3;
     QTest::newRow("not offered: tiff") << "photo.tiff" << 3;
     QTest::newRow("no extension") << "photo" << 3;
   }
