@@ -24,7 +24,7 @@
 
 #include "app/gui/about_form.h"
 #include "app/gui/format_advice.h"
-#include "app/gui/help.h"
+#include "app/gui/help_window.h"
 #include "app/gui/language.h"
 #include "app/gui/named_widgets.h"
 #include "app/gui/options_form.h"
@@ -658,7 +658,7 @@ void TKVMainForm::OptionsMainMenuItemClick() {
 }
 
 void TKVMainForm::HilfeInhaltMenuItemClick() {
-  if (!OpenHelp(German())) FAsk.Message(tr("The help pages are not installed."));
+  if (!ShowHelp(this, German())) FAsk.Message(tr("The help pages are not installed."));
 }
 
 void TKVMainForm::Info2Click() { ShowAboutBox(this); }

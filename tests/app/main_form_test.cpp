@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "app/gui/format_advice.h"
+#include "app/gui/help_window.h"
 #include "app/gui/main_form.h"
 #include "app/shrink/palette_choices.h"
 #include "pgraphic/lang_str.h"
@@ -476,6 +477,22 @@ private slots:
     }
     QCOMPARE(Triggered.count(), 2);
     QVERIFY(!Action->shortcut().isEmpty());
+  }
+
+  // Help > Contents and F1 open the program's help window at the page of its language,
+  // or say that there are no pages.
+  void helpContents() {
+    FSettings->Language = 7;
+    FForm->SetCaptions();
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    auto* Help = FForm->findChild<TKVHelpWindow*>();
+    if (HelpFilePath(true).isEmpty()) {
+      QVERIFY(!Help);
+      QCOMPARE(FQuestions, QStringList{"Die Hilfe ist nicht installiert."});
+    } else {
+      QVERIFY(Help && Help->isVisible() && Help->German());
+      QVERIFY(FQuestions.isEmpty());
+    }
   }
 
   // In a text field the copy key copies its selected text, and the result when nothing
