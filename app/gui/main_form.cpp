@@ -288,11 +288,11 @@ void TKVMainForm::CreateViewMenu(QMenu* View) {
   Zoom("ZoomActualPixelsMenuItem", &pg::TPGImage::ZoomActualPixels, {Qt::CTRL | Qt::Key_1});
   Zoom("ZoomInMenuItem", &pg::TPGImage::ZoomIn, {QKeySequence(QKeySequence::ZoomIn), Qt::CTRL | Qt::Key_Equal});
   Zoom("ZoomOutMenuItem", &pg::TPGImage::ZoomOut, {QKeySequence(QKeySequence::ZoomOut)});
-  for (pg::TPGImage* V : {FSourcePGImage, FResultPGImage}) V->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(FSourcePGImage, &pg::TPGImage::ZoomChanged, this, &TKVMainForm::ShowZoom);
-  connect(FResultPGImage, &pg::TPGImage::ZoomChanged, this, &TKVMainForm::ShowZoom);
-  connect(FSourcePGImage, &pg::TPGImage::ImageChanged, this, &TKVMainForm::ShowZoom);
-  connect(FResultPGImage, &pg::TPGImage::ImageChanged, this, &TKVMainForm::ShowZoom);
+  for (pg::TPGImage* V : {FSourcePGImage, FResultPGImage}) {
+    V->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(V, &pg::TPGImage::ZoomChanged, this, &TKVMainForm::ShowZoom);
+    connect(V, &pg::TPGImage::ImageChanged, this, &TKVMainForm::ShowZoom);
+  }
   connect(PageControl, &QTabWidget::currentChanged, this, &TKVMainForm::ShowZoom);
 
   View->addSeparator();
