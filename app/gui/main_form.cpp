@@ -8,6 +8,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,7 +25,7 @@
 
 #include "app/gui/about_form.h"
 #include "app/gui/format_advice.h"
-#include "app/gui/help.h"
+#include "app/gui/help_window.h"
 #include "app/gui/language.h"
 #include "app/gui/named_widgets.h"
 #include "app/gui/options_form.h"
@@ -43,6 +46,16 @@ pg::TPGImage* NewViewer(QWidget* Parent, const char* Name) {
   V->SetCenter(true);
   V->SetPicBoxColor(V->palette().color(QPalette::Button));
   return V;
+}
+
+// The window's size when nothing else decides it.
+constexpr QSize DefaultSize(600, 475);
+
+// The platform's keys for a standard command, Fallback first where it has none.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey Key, const QKeySequence& Fallback = {}) {
+  QList<QKeySequence> Keys = QKeySequence::keyBindings(Key);
+  if (Keys.isEmpty() && !Fallback.isEmpty()) Keys << Fallback;
+  return Keys;
 }
 
 // Platforms whose clipboard tells of every change, also of other programs' changes (or
@@ -79,13 +92,15 @@ TKVMainForm::TKVMainForm(TKVSettings& Settings, QWidget* Parent)
   CreateMenu();
   FStatusBar = new TKVStatusBar(this);
   setStatusBar(FStatusBar);
-  resize(600, 475);
+  RestoreWindowGeometry();
   ConnectJob();
   ConnectLoader();
   WatchClipboard();
 
   FPGOpenDialog.SetOptions(pg::ofHideReadOnly | pg::ofFileMustExist | pg::ofShareAware);
   FPalettePGOpenDialog.SetOptions(FPGOpenDialog.GetOptions());
+  // A text field claims the copy keys even with nothing selected (see eventFilter).
+  for (QLineEdit* Edit : findChildren<QLineEdit*>()) Edit->installEventFilter(this);
   RetranslateUi();
 }
 
@@ -134,8 +149,8 @@ QWidget* TKVMainForm::CreateSourcePage() {
   Layout->addWidget(FSourcePGImage, 1);
 
   auto* Buttons = Panel(Page, "SourceButtonPanel");
-  Buttons->setMinimumHeight(73);
   auto* Row = new QHBoxLayout(Buttons);
+  MinimumPanelHeight(Row, 73);
   auto* Info = Bevel(Buttons, "SourceButtonBevel", QFrame::Box);
   auto* InfoLayout = new QVBoxLayout(Info);
   SourceSizeLabel = Named<QLabel>(Info, "SourceSizeLabel");
@@ -216,6 +231,8 @@ void TKVMainForm::CreateMenu() {
   CopyMenuItem = Item(Edit, "CopyMenuItem", &TKVMainForm::ResultSaveToClipboardBitBtnClick);
   PasteMenuItem = Item(Edit, "PasteMenuItem", &TKVMainForm::SourceLoadFromClipboardBitBtnClick);
 
+  CreateViewMenu(Menu("ViewMainMenuItem"));
+
   // A menu title without items that acts when chosen.
   QAction* Options = Bar->addAction(QString());
   Options->setObjectName("OptionsMainMenuItem");
@@ -226,6 +243,20 @@ void TKVMainForm::CreateMenu() {
   Help->addSeparator();
   QAction* Info = Item(Help, "Info2", &TKVMainForm::Info2Click);
   Info->setText("In&fo...");
+
+  // The usual keys of a desktop program. The program saves only under a name asked for,
+  // so the save key (Ctrl+S) belongs to "Save result as"; the platforms' "save as" keys
+  // differ or are missing.
+  const std::pair<const char*, QList<QKeySequence>> Keys[] = {
+      {"FileOpenMainMenuItem", StandardKeys(QKeySequence::Open)},
+      {"FileSaveAsMainMenuItem", StandardKeys(QKeySequence::Save)},
+      {"FilePrintResultMainMenuItem", StandardKeys(QKeySequence::Print)},
+      {"EndMainMenuItem", StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q)},
+      {"CopyMenuItem", StandardKeys(QKeySequence::Copy)},
+      {"PasteMenuItem", StandardKeys(QKeySequence::Paste)},
+      {"HilfeInhaltMenuItem", StandardKeys(QKeySequence::HelpContents, Qt::Key_F1)},
+  };
+  for (const auto& [Name, Sequences] : Keys) findChild<QAction*>(Name)->setShortcuts(Sequences);
 
   // Two shortcuts that do nothing, so that these keys never reach a control.
   for (const auto& [Name, Keys] : {std::pair{"ShiftAltBackAcc", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace)},
@@ -239,6 +270,54 @@ void TKVMainForm::CreateMenu() {
   for (QAction* A : {FileSaveAsMainMenuItem, FilePrintSourceMainMenuItem, FilePrintResultMainMenuItem, CopyMenuItem,
                      PasteMenuItem})
     A->setEnabled(false);
+}
+
+void TKVMainForm::CreateViewMenu(QMenu* View) {
+  auto Zoom = [&](const char* Name, void (pg::TPGImage::*Command)(), QList<QKeySequence> Keys) {
+    QAction* A = View->addAction(QString());
+    A->setObjectName(Name);
+    A->setShortcuts(Keys);
+    connect(A, &QAction::triggered, this, [this, Command] {
+      pg::TPGImage* Viewer = CurrentViewer();
+      (Viewer->*Command)();
+      ShowZoom();
+    });
+    // The viewers offer the same commands on their context menu.
+    for (pg::TPGImage* V : {FSourcePGImage, FResultPGImage}) V->addAction(A);
+  };
+  Zoom("ZoomToFitMenuItem", &pg::TPGImage::ZoomToFit, {Qt::CTRL | Qt::Key_0});
+  Zoom("ZoomActualPixelsMenuItem", &pg::TPGImage::ZoomActualPixels, {Qt::CTRL | Qt::Key_1});
+  Zoom("ZoomInMenuItem", &pg::TPGImage::ZoomIn, {QKeySequence(QKeySequence::ZoomIn), Qt::CTRL | Qt::Key_Equal});
+  Zoom("ZoomOutMenuItem", &pg::TPGImage::ZoomOut, {QKeySequence(QKeySequence::ZoomOut)});
+  for (pg::TPGImage* V : {FSourcePGImage, FResultPGImage}) {
+    V->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(V, &pg::TPGImage::ZoomChanged, this, &TKVMainForm::ShowZoom);
+    connect(V, &pg::TPGImage::ImageChanged, this, &TKVMainForm::ShowZoom);
+  }
+  connect(PageControl, &QTabWidget::currentChanged, this, &TKVMainForm::ShowZoom);
+
+  View->addSeparator();
+  auto Page = [&](const char* Name, int Step, QList<QKeySequence> Keys) {
+    QAction* A = View->addAction(QString());
+    A->setObjectName(Name);
+    A->setShortcuts(Keys);
+    connect(A, &QAction::triggered, this, [this, Step] {
+      PageControl->setCurrentIndex((PageControl->currentIndex() + Step + PageControl->count()) % PageControl->count());
+    });
+  };
+  Page("NextPageMenuItem", 1, {Qt::CTRL | Qt::Key_Tab});
+  Page("PreviousPageMenuItem", -1, {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab});
+}
+
+pg::TPGImage* TKVMainForm::CurrentViewer() const {
+  return PageControl->currentWidget() == SourceTabSheet ? FSourcePGImage : FResultPGImage;
+}
+
+void TKVMainForm::ShowZoom() {
+  const pg::TPGImage* Viewer = CurrentViewer();
+  const pg::TPixelGraphic* Image = Viewer->PixelGraphicNoWait();
+  const bool Shown = Image && Image->GetWidth() > 0 && Image->GetHeight() > 0;
+  FStatusBar->ShowZoom(Viewer->GetStretch() == pg::sAlwaysKAR, Shown ? static_cast<double>(Viewer->EffectiveScale()) : 0);
 }
 
 void TKVMainForm::ConnectJob() {
@@ -287,6 +366,8 @@ void TKVMainForm::WatchClipboard() {
 
 QString TKVMainForm::StatusText(int Panel) const { return FStatusBar->Text(Panel); }
 
+QString TKVMainForm::ZoomText() const { return FStatusBar->ZoomText(); }
+
 bool TKVMainForm::German() const { return FSettings.Language == LanguageGerman; }
 
 void TKVMainForm::SetResultCommandsEnabled(bool Enabled) {
@@ -320,6 +401,13 @@ void TKVMainForm::RetranslateUi() {
       {"EditMainMenuItem", tr("&Edit")},
       {"CopyMenuItem", tr("&Copy result")},
       {"PasteMenuItem", tr("&Paste as source")},
+      {"ViewMainMenuItem", tr("V&iew")},
+      {"ZoomToFitMenuItem", tr("Fit to &window")},
+      {"ZoomActualPixelsMenuItem", tr("&Actual pixels (100 %)")},
+      {"ZoomInMenuItem", tr("Zoom &in")},
+      {"ZoomOutMenuItem", tr("Zoom &out")},
+      {"NextPageMenuItem", tr("&Next page")},
+      {"PreviousPageMenuItem", tr("&Previous page")},
       {"OptionsMainMenuItem", tr("&Options...")},
       {"HelpMainMenuItem", tr("&Help")},
       {"HilfeInhaltMenuItem", tr("&Contents")},
@@ -478,7 +566,37 @@ void TKVMainForm::showEvent(QShowEvent* Event) {
 
 void TKVMainForm::closeEvent(QCloseEvent* Event) {
   FJobRunner->Shutdown();
+  FSettings.WindowGeometry = saveGeometry();
   Event->accept();
+}
+
+void TKVMainForm::RestoreWindowGeometry() {
+  resize(DefaultSize);
+  if (FSettings.WindowGeometry.isEmpty()) return;
+  const auto OnAScreen = [this] {
+    for (const QScreen* Screen : QGuiApplication::screens())
+      if (Screen->availableGeometry().intersects(frameGeometry())) return true;
+    return false;
+  };
+  if (restoreGeometry(FSettings.WindowGeometry) && OnAScreen()) return;
+  // Unreadable, or of a screen that is gone: the usual size in the middle of the screen.
+  setWindowState(Qt::WindowNoState);
+  resize(DefaultSize.expandedTo(minimumSizeHint()));
+  if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    move(Screen->availableGeometry().center() - rect().center());
+}
+
+bool TKVMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  // A text field without a selection has nothing to copy: the copy keys then copy the
+  // result. With a selection, and for every other key (paste too), the field keeps them.
+  if (Event->type() == QEvent::ShortcutOverride) {
+    const auto* Edit = qobject_cast<QLineEdit*>(Watched);
+    if (Edit && !Edit->hasSelectedText() && static_cast<QKeyEvent*>(Event)->matches(QKeySequence::Copy)) {
+      Event->ignore();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TKVMainForm::ClipboardChanged() {
@@ -532,8 +650,7 @@ void TKVMainForm::TakeJobResult() {
 }
 
 void TKVMainForm::ShowQualityHint() {
-  const pg::TPGImage* Viewer = PageControl->currentWidget() == SourceTabSheet ? FSourcePGImage : FResultPGImage;
-  const pg::TPixelGraphic* Image = Viewer->PixelGraphicNoWait();
+  const pg::TPixelGraphic* Image = CurrentViewer()->PixelGraphicNoWait();
   FStatusBar->ShowQualityHint(Image && Image->GetBitCountNum() > FSettings.ScreenColorClass &&
                               Image->GetWidth() > 0 && Image->GetHeight() > 0);
 }
@@ -554,12 +671,19 @@ QPrinter& TKVMainForm::Printer() {
   return *FPrinter;
 }
 
+QString TKVMainForm::PrintTitle(bool Result) const {
+  // A pasted source has no name of its own.
+  const QString Source = FSourceFileName.empty() ? QStringLiteral("Korvala") : QString::fromStdString(FSourceFileName);
+  //: The document name of a printed result; %1 is the source's file name.
+  return Result ? tr("%1 (result)").arg(Source) : Source;
+}
+
 void TKVMainForm::FilePrintSourceMainMenuItemClick() {
-  if (pg::TPixelGraphic* G = FSourcePGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this);
+  if (pg::TPixelGraphic* G = FSourcePGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this, PrintTitle(false));
 }
 
 void TKVMainForm::FilePrintResultMainMenuItemClick() {
-  if (pg::TPixelGraphic* G = FResultPGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this);
+  if (pg::TPixelGraphic* G = FResultPGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this, PrintTitle(true));
 }
 
 void TKVMainForm::PaletteOpenMainMenuItemClick() {
@@ -589,7 +713,7 @@ void TKVMainForm::OptionsMainMenuItemClick() {
 }
 
 void TKVMainForm::HilfeInhaltMenuItemClick() {
-  if (!OpenHelp(German())) FAsk.Message(tr("The help pages are not installed."));
+  if (!ShowHelp(this, German())) FAsk.Message(tr("The help pages are not installed."));
 }
 
 void TKVMainForm::Info2Click() { ShowAboutBox(this); }

@@ -20,6 +20,7 @@
 class QAction;
 class QDialog;
 class QLabel;
+class QMenu;
 class QPrinter;
 class QPushButton;
 class QTabWidget;
@@ -84,11 +85,15 @@ public:
   pg::TPGSaveDialog& PGSaveDialog() { return FSaveFlow.Dialog(); }
   const std::string& SourceFileName() const { return FSourceFileName; }
   QString StatusText(int Panel) const;
+  QString ZoomText() const;
+  // The document name of a printout: the source's file name, or the result's.
+  QString PrintTitle(bool Result) const;
   bool German() const;
 
 protected:
   void changeEvent(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -98,6 +103,12 @@ private:
   QWidget* CreateSourcePage();
   QWidget* CreateResultPage();
   void CreateMenu();
+  void CreateViewMenu(QMenu* View);
+  // The size and place the settings keep, or the usual size.
+  void RestoreWindowGeometry();
+  // The viewer of the page on view, and its zoom in the status bar.
+  pg::TPGImage* CurrentViewer() const;
+  void ShowZoom();
   void ConnectJob();
   void ConnectLoader();
   void WatchClipboard();

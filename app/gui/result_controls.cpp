@@ -133,8 +133,8 @@ QWidget* TKVResultControls::CreateColorPanel() {
 
 QWidget* TKVResultControls::CreateSizePanel() {
   auto* Size = Panel(this, "ResultWidthHeightPanel");
-  Size->setMinimumHeight(41);
   auto* Row = new QHBoxLayout(Size);
+  MinimumPanelHeight(Row, 41);
   auto Edit = [&](const char* Name, const QString& Text) {
     auto* E = Named<QLineEdit>(Size, Name);
     E->setMaxLength(PercentDigits);
@@ -175,8 +175,8 @@ QWidget* TKVResultControls::CreateSizePanel() {
 
 QWidget* TKVResultControls::CreateButtonPanel() {
   auto* Buttons = Panel(this, "ResultButtonPanel");
-  Buttons->setMinimumHeight(76);
   FCommandRow = new QHBoxLayout(Buttons);
+  MinimumPanelHeight(FCommandRow, 76);
   auto Group = [&](const char* Name) {
     auto* G = Bevel(Buttons, Name, QFrame::StyledPanel);
     auto* L = new QVBoxLayout(G);
@@ -274,10 +274,25 @@ void TKVResultControls::RetranslateUi() {
   InterferenceLabel->setText(tr("Interference"));
   InterferenceCB->setText(tr("&minimize"));
   ResultWidthPercentEdit->setToolTip(tr("width of the result in percent of the source"));
+  FitPaletteCombos();
   // The lists show the rows in the new language, sorted anew, with the same choice.
   if (FPaletteCombosFilled) {
     const QSignalBlocker Blocked(this);
     Update(nullptr, true);
+  }
+}
+
+void TKVResultControls::FitPaletteCombos() {
+  // Wide enough for the longest name in this language, also while a list is empty: the
+  // lists' widths are given in characters of the font's widest letter.
+  const QFontMetrics Metrics = FPaletteCombos[0]->fontMetrics();
+  int Widest = 0;
+  for (const TPaletteChoice& Choice : PaletteChoices)
+    if (Choice.Depth < 3) Widest = std::max(Widest, Metrics.horizontalAdvance(tr(Choice.EnglishName)));
+  const int Letter = std::max(1, std::min(Metrics.horizontalAdvance('x'), Metrics.horizontalAdvance('X')));
+  for (QComboBox* Combo : FPaletteCombos) {
+    Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo->setMinimumContentsLength((Widest + Letter - 1) / Letter);
   }
 }
 

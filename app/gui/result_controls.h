@@ -68,6 +68,7 @@ private:
   QWidget* CreateButtonPanel();
   void ConnectChangeHandlers();
   void RetranslateUi();
+  void FitPaletteCombos();
   // Every control a change handler listens to.
   std::vector<QWidget*> ParameterControls() const;
   // The parameters, the dithering and interference options among them.

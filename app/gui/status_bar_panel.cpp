@@ -1,6 +1,7 @@
 #include "app/gui/status_bar_panel.h"
 
 #include <QEvent>
+#include <QLocale>
 #include <QPainter>
 
 namespace kv {
@@ -32,6 +33,11 @@ TKVStatusBar::TKVStatusBar(QWidget* Parent) : QStatusBar(Parent) {
     // The step name or hint takes what is left.
     addWidget(Label, i == 3 ? 1 : 0);
   }
+  FZoomPanel = new QLabel(this);
+  FZoomPanel->setObjectName("ZoomPanel");
+  FZoomPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  FZoomPanel->setAlignment(Qt::AlignCenter);
+  addPermanentWidget(FZoomPanel);
 }
 
 QString TKVStatusBar::StatusWord() const {
@@ -86,8 +92,29 @@ void TKVStatusBar::ShowText() {
   FPanels[3]->setToolTip(FPanels[3]->text());
 }
 
+void TKVStatusBar::ShowZoom(bool Fitted, double Scale) {
+  FZoomFitted = Fitted;
+  FZoomScale = Scale;
+  ShowZoomText();
+}
+
+void TKVStatusBar::ShowZoomText() {
+  if (FZoomScale <= 0) {
+    FZoomPanel->clear();
+    return;
+  }
+  // Whole percents, one decimal below 10 %, in the language's number format.
+  const double Percent = FZoomScale * 100;
+  const QString Number = QLocale().toString(Percent, 'f', Percent < 9.95 ? 1 : 0);
+  //: A zoom in percent, as the status bar shows it.
+  const QString Shown = tr("%1 %").arg(Number);
+  //: The zoom of a picture fitted to its viewer; %1 is the percentage it comes to.
+  FZoomPanel->setText(FZoomFitted ? tr("Fit (%1)").arg(Shown) : Shown);
+}
+
 void TKVStatusBar::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::LanguageChange) {
+    ShowZoomText();
     if (FStatusShown) FPanels[0]->setText(StatusWord());
     ShowText();
   }

@@ -38,6 +38,10 @@ public:
   // A text in panel 3 while no job reports there (empty: none); it stays until replaced.
   void ShowNote(const QString& Text);
   QString Text(int Panel) const { return FPanels[static_cast<std::size_t>(Panel)]->text(); }
+  // The zoom of the picture on view at the right end: its scale (1.0 = 100 %), fitted to
+  // the viewer or not; nothing for a scale of 0 or below (no picture).
+  void ShowZoom(bool Fitted, double Scale);
+  QString ZoomText() const { return FZoomPanel->text(); }
 
 protected:
   void changeEvent(QEvent* Event) override;
@@ -46,12 +50,16 @@ private:
   QString StatusWord() const;
   // Panel 3 outside a run: the note, else the hint.
   void ShowText();
+  void ShowZoomText();
 
   std::array<QLabel*, 4> FPanels{};
   TJobStatus FStatus = TJobStatus::Ready;
   bool FStatusShown = false;
   bool FHintShown = false;
   QString FNote;
+  QLabel* FZoomPanel = nullptr;
+  bool FZoomFitted = false;
+  double FZoomScale = 0;
 };
 
 }  // namespace kv

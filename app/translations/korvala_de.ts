@@ -254,6 +254,39 @@
         <source>The result shown is the previous one.</source>
         <translation>Das angezeigte Ergebnis ist das vorherige.</translation>
     </message>
+    <message>
+        <source>V&amp;iew</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Fit to &amp;window</source>
+        <translation>In Fenster &amp;einpassen</translation>
+    </message>
+    <message>
+        <source>&amp;Actual pixels (100 %)</source>
+        <translation>&amp;Originalgröße (100 %)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;in</source>
+        <translation>&amp;Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>&amp;Next page</source>
+        <translation>&amp;Nächste Seite</translation>
+    </message>
+    <message>
+        <source>&amp;Previous page</source>
+        <translation>Vo&amp;rherige Seite</translation>
+    </message>
+    <message>
+        <source>%1 (result)</source>
+        <extracomment>The document name of a printed result; %1 is the source&apos;s file name.</extracomment>
+        <translation>%1 (Ergebnis)</translation>
+    </message>
 </context>
 <context>
     <name>kv::TKVMemoryPage</name>
@@ -586,6 +619,16 @@
     <message>
         <source>Quality of picture is better than displayed!</source>
         <translation>Bildqualität ist besser als angezeigt!</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <extracomment>A zoom in percent, as the status bar shows it.</extracomment>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Fit (%1)</source>
+        <extracomment>The zoom of a picture fitted to its viewer; %1 is the percentage it comes to.</extracomment>
+        <translation>Eingepasst (%1)</translation>
     </message>
 </context>
 <context>

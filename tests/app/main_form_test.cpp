@@ -12,18 +12,23 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 #include "app/gui/format_advice.h"
+#include "app/gui/help_window.h"
 #include "app/gui/main_form.h"
 #include "app/shrink/palette_choices.h"
 #include "pgraphic/lang_str.h"
@@ -602,7 +607,313 @@ private slots:
     QCOMPARE(Names, Expected);
   }
 
+  // At the window's minimum size, in either language, with and without a picture, no two
+  // controls overlap, none reaches outside its panel and no caption is cut; the palette
+  // lists are wide enough for their longest name even while empty.
+  void minimumSizeKeepsEveryCaption_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<bool>("Picture");
+    QTest::newRow("english without picture") << 9 << false;
+    QTest::newRow("german without picture") << 7 << false;
+    QTest::newRow("english with every option shown") << 9 << true;
+    QTest::newRow("german with every option shown") << 7 << true;
+  }
+  void minimumSizeKeepsEveryCaption() {
+    QFETCH(int, Language);
+    QFETCH(bool, Picture);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    if (Picture) {
+      // Gray 16 shows the weighting and dithering options; 201 pixels halved, the
+      // interference option.
+      FSettings->Selection = 5;
+      Load(MakeImage(FDir, "o.bmp", 201, 150));
+      QVERIFY(!FForm->findChild<QCheckBox*>("InterferenceCB")->isHidden());
+    }
+    auto* Pages = FForm->findChild<QTabWidget*>("PageControl");
+    for (int Page = 0; Page < 2; ++Page) {
+      Pages->setCurrentIndex(Page);
+      // The window's least size follows its contents once their layouts have settled.
+      const auto AtLeast = [&] {
+        FForm->resize(FForm->minimumSize());
+        return Unreadable(Pages->currentWidget()) + Unreadable(FForm->statusBar());
+      };
+      QTRY_COMPARE(AtLeast(), QString());
+    }
+    QString Longest;
+    for (const TPaletteChoice& Choice : PaletteChoices) {
+      const QString Name = QString::fromUtf8(Language == 7 ? Choice.GermanName : Choice.EnglishName);
+      if (Choice.Depth < 3 && Name.size() > Longest.size()) Longest = Name;
+    }
+    for (QComboBox* List : FForm->findChildren<QComboBox*>()) {
+      QStyleOptionComboBox Option;
+      Option.initFrom(List);
+      const QRect Field = List->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, List);
+      QVERIFY2(Field.width() >= List->fontMetrics().horizontalAdvance(Longest), qPrintable(List->objectName()));
+    }
+  }
+
+  // The usual keys trigger their menu commands, wherever the focus is on the window.
+  void shortcutsTriggerTheirCommands_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Modifiers");
+    QTest::addColumn<QString>("Command");
+    const int Ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl+o") << int(Qt::Key_O) << Ctrl << "FileOpenMainMenuItem";
+    QTest::newRow("ctrl+s") << int(Qt::Key_S) << Ctrl << "FileSaveAsMainMenuItem";
+    QTest::newRow("ctrl+p") << int(Qt::Key_P) << Ctrl << "FilePrintResultMainMenuItem";
+    QTest::newRow("ctrl+q") << int(Qt::Key_Q) << Ctrl << "EndMainMenuItem";
+    QTest::newRow("ctrl+c") << int(Qt::Key_C) << Ctrl << "CopyMenuItem";
+    QTest::newRow("ctrl+v") << int(Qt::Key_V) << Ctrl << "PasteMenuItem";
+    QTest::newRow("f1") << int(Qt::Key_F1) << 0 << "HilfeInhaltMenuItem";
+    QTest::newRow("ctrl+0") << int(Qt::Key_0) << Ctrl << "ZoomToFitMenuItem";
+    QTest::newRow("ctrl+1") << int(Qt::Key_1) << Ctrl << "ZoomActualPixelsMenuItem";
+    QTest::newRow("ctrl++") << int(Qt::Key_Plus) << Ctrl << "ZoomInMenuItem";
+    QTest::newRow("ctrl+=") << int(Qt::Key_Equal) << Ctrl << "ZoomInMenuItem";
+    QTest::newRow("ctrl+-") << int(Qt::Key_Minus) << Ctrl << "ZoomOutMenuItem";
+    QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << Ctrl << "NextPageMenuItem";
+    QTest::newRow("ctrl+shift+tab") << int(Qt::Key_Tab) << int(Ctrl | Qt::ShiftModifier) << "PreviousPageMenuItem";
+    QTest::newRow("ctrl+shift+backtab") << int(Qt::Key_Backtab) << int(Ctrl | Qt::ShiftModifier) << "PreviousPageMenuItem";
+  }
+  void shortcutsTriggerTheirCommands() {
+    QFETCH(int, Key);
+    QFETCH(int, Modifiers);
+    QFETCH(QString, Command);
+    auto* Action = FForm->findChild<QAction*>(Command);
+    QVERIFY(Action);
+    // Only the trigger counts here: the commands' dialogs stay shut.
+    Action->disconnect(FForm.get());
+    Action->setEnabled(true);
+    QSignalSpy Triggered(Action, &QAction::triggered);
+    for (const char* Focus : {"SourcePGImage", "PageControl"}) {
+      FForm->findChild<QWidget*>(Focus)->setFocus();
+      QTest::keyClick(FForm.get(), Qt::Key(Key), Qt::KeyboardModifiers(Modifiers));
+    }
+    QCOMPARE(Triggered.count(), 2);
+    QVERIFY(!Action->shortcut().isEmpty());
+  }
+
+  // Help > Contents and F1 open the program's help window at the page of its language,
+  // or say that there are no pages.
+  void helpContents() {
+    FSettings->Language = 7;
+    FForm->SetCaptions();
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    auto* Help = FForm->findChild<TKVHelpWindow*>();
+    if (HelpFilePath(true).isEmpty()) {
+      QVERIFY(!Help);
+      QCOMPARE(FQuestions, QStringList{"Die Hilfe ist nicht installiert."});
+    } else {
+      QVERIFY(Help && Help->isVisible() && Help->German());
+      QVERIFY(FQuestions.isEmpty());
+    }
+  }
+
+  // In a text field the copy key copies its selected text, and the result when nothing
+  // is selected; the paste key always pastes text there, never a new source.
+  void clipboardKeysInATextField_data() {
+    QTest::addColumn<bool>("Selected");
+    QTest::newRow("selected text") << true;
+    QTest::newRow("nothing selected") << false;
+  }
+  void clipboardKeysInATextField() {
+    QFETCH(bool, Selected);
+    Load(MakeImage(FDir, "c.bmp", 40, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->StatusText(0), QString("READY"), 20000);
+    QLineEdit* Percent = Edit("ResultWidthPercentEdit");
+    FForm->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+    Percent->setFocus();
+    QGuiApplication::clipboard()->setText("unchanged");
+    if (Selected) Percent->selectAll(); else Percent->deselect();
+    QTest::keyClick(Percent, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(Data->text(), Selected ? QString("50") : QString());
+    QCOMPARE(pg::ClipboardHasImage(), !Selected);
+
+    // With a picture on the clipboard, the paste key in the field leaves the source alone.
+    if (!Selected) {
+      QTest::keyClick(Percent, Qt::Key_V, Qt::ControlModifier);
+      QVERIFY(!FForm->Loading());
+      QCOMPARE(FForm->SourceFileName(), std::string("c.bmp"));
+      FForm->SourcePGImage()->setFocus();
+      QTest::keyClick(FForm.get(), Qt::Key_V, Qt::ControlModifier);
+      QVERIFY(FForm->Loading() || FForm->SourceFileName().empty());
+      QTRY_VERIFY(!FForm->Loading());
+      QCOMPARE(FForm->SourcePGImage()->PixelGraphicNoWait()->GetWidth(), 20);
+    }
+  }
+
+  // Size, place and the maximised state outlive the window through the settings; what
+  // cannot be restored gives the usual size.
+  void windowGeometryIsKept_data() {
+    QTest::addColumn<bool>("Maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+  }
+  void windowGeometryIsKept() {
+    QFETCH(bool, Maximised);
+    const QRect Normal(QPoint(30, 20), FForm->minimumSize() + QSize(40, 30));
+    FForm->setGeometry(Normal);
+    QTRY_COMPARE(FForm->geometry(), Normal);
+    if (Maximised) {
+      FForm->showMaximized();
+      QTRY_VERIFY(FForm->isMaximized());
+    }
+    QVERIFY(FForm->close());
+    QVERIFY(!FSettings->WindowGeometry.isEmpty());
+
+    TKVMainForm Again(*FSettings);
+    Again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Again));
+    QCOMPARE(Again.isMaximized(), Maximised);
+    if (!Maximised) QCOMPARE(Again.geometry(), Normal);
+    QCOMPARE(Again.normalGeometry().size(), Normal.size());
+
+    FSettings->WindowGeometry = "not a geometry";
+    TKVMainForm Fresh(*FSettings);
+    QCOMPARE(Fresh.size(), QSize(600, 475).expandedTo(Fresh.minimumSizeHint()));
+    QVERIFY(!Fresh.isMaximized());
+  }
+
+  // The zoom commands act on the page on view, and the status bar tells the zoom in the
+  // language's number format.
+  void zoomCommands_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<QString>("Keys");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("as loaded") << 9 << "" << "100 %";
+    QTest::newRow("in") << 9 << "+" << "125 %";
+    QTest::newRow("in, then 100 %") << 9 << "+1" << "100 %";
+    QTest::newRow("out twice") << 9 << "--" << "64 %";
+    QTest::newRow("out eleven times") << 9 << "-----------" << "8.6 %";
+    QTest::newRow("german, out eleven times") << 7 << "-----------" << "8,6 %";
+    QTest::newRow("fit") << 9 << "0" << "Fit (";
+    QTest::newRow("german, fit") << 7 << "0" << "Eingepasst (";
+  }
+  void zoomCommands() {
+    QFETCH(int, Language);
+    QFETCH(QString, Keys);
+    QFETCH(QString, Shown);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    QCOMPARE(FForm->ZoomText(), QString());
+    Load(MakeImage(FDir, "z.bmp", 800, 600));
+    QCOMPARE(FForm->ZoomText(), QString("100 %"));
+    const std::map<QChar, Qt::Key> KeyOf = {{'+', Qt::Key_Plus}, {'-', Qt::Key_Minus}, {'0', Qt::Key_0}, {'1', Qt::Key_1}};
+    for (QChar K : Keys) QTest::keyClick(FForm.get(), KeyOf.at(K), Qt::ControlModifier);
+    QVERIFY2(FForm->ZoomText().startsWith(Shown), qPrintable(FForm->ZoomText()));
+    if (Shown.endsWith('(')) {
+      QCOMPARE(FForm->SourcePGImage()->GetStretch(), pg::sAlwaysKAR);
+      QVERIFY(FForm->SourcePGImage()->EffectiveScale() < 1);
+    }
+    // The other page's viewer kept its own zoom; a new picture returns to 100 %.
+    FForm->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+    QVERIFY(FForm->ZoomText().isEmpty() || FForm->ZoomText() == "100 %");
+    FForm->findChild<QTabWidget*>("PageControl")->setCurrentIndex(0);
+    QVERIFY(FForm->ZoomText().startsWith(Shown));
+    Load(MakeImage(FDir, "z2.bmp", 80, 60));
+    QCOMPARE(FForm->ZoomText(), QString("100 %"));
+  }
+
+  // The View menu sits after Edit; its key letter is no other caption's, in either
+  // language; the viewers offer its zoom commands on their context menu.
+  void viewMenu_data() {
+    QTest::addColumn<int>("Language");
+    QTest::newRow("english") << 9;
+    QTest::newRow("german") << 7;
+  }
+  void viewMenu() {
+    QFETCH(int, Language);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    QStringList Menus;
+    for (QAction* A : FForm->menuBar()->actions()) Menus << (A->menu() ? A->menu()->objectName() : A->objectName());
+    QCOMPARE(Menus.indexOf("ViewMainMenuItem"), Menus.indexOf("EditMainMenuItem") + 1);
+    auto* View = FForm->findChild<QMenu*>("ViewMainMenuItem");
+    QStringList Items;
+    for (QAction* A : View->actions())
+      if (!A->isSeparator()) Items << A->objectName();
+    const QStringList Zoom = {"ZoomToFitMenuItem", "ZoomActualPixelsMenuItem", "ZoomInMenuItem", "ZoomOutMenuItem"};
+    QCOMPARE(Items, Zoom + QStringList({"NextPageMenuItem", "PreviousPageMenuItem"}));
+    for (const char* Viewer : {"SourcePGImage", "ResultPGImage"}) {
+      auto* V = FForm->findChild<QWidget*>(Viewer);
+      QCOMPARE(V->contextMenuPolicy(), Qt::ActionsContextMenu);
+      QStringList Offered;
+      for (QAction* A : V->actions()) Offered << A->objectName();
+      QCOMPARE(Offered, Zoom);
+    }
+
+    const auto Letter = [](const QString& Text) {
+      const qsizetype At = Text.indexOf('&');
+      return At >= 0 && At + 1 < Text.size() ? Text[At + 1].toLower() : QChar();
+    };
+    const QChar Own = Letter(View->title());
+    QVERIFY(!Own.isNull());
+    for (QAction* A : FForm->menuBar()->actions())
+      if (A->menu() != View) QVERIFY2(Letter(A->text()) != Own, qPrintable(A->text()));
+    for (QAbstractButton* B : FForm->findChildren<QAbstractButton*>())
+      QVERIFY2(Letter(B->text()) != Own, qPrintable(B->text()));
+    for (QLabel* L : FForm->findChildren<QLabel*>())
+      if (L->buddy()) QVERIFY2(Letter(L->text()) != Own, qPrintable(L->text()));
+  }
+
+  // A printout is named after the source's file, the result's after it too; a pasted
+  // picture after the program.
+  void printTitles_data() {
+    QTest::addColumn<int>("Language");
+    QTest::addColumn<bool>("Pasted");
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Result");
+    QTest::newRow("file") << 9 << false << "coffee.bmp" << "coffee.bmp (result)";
+    QTest::newRow("german file") << 7 << false << "coffee.bmp" << "coffee.bmp (Ergebnis)";
+    QTest::newRow("pasted") << 9 << true << "Korvala" << "Korvala (result)";
+  }
+  void printTitles() {
+    QFETCH(int, Language);
+    QFETCH(bool, Pasted);
+    QFETCH(QString, Source);
+    QFETCH(QString, Result);
+    FSettings->Language = Language;
+    FForm->SetCaptions();
+    Load(MakeImage(FDir, "coffee.bmp", 8, 6));
+    if (Pasted) {
+      pg::TPixelGraphic Copy;
+      Copy.SetFormat(7, 5, 3);
+      pg::CopyToClipboard(Copy);
+      FForm->SourceLoadFromClipboardBitBtnClick();
+      QTRY_VERIFY(!FForm->Loading());
+    }
+    QCOMPARE(FForm->PrintTitle(false), Source);
+    QCOMPARE(FForm->PrintTitle(true), Result);
+  }
+
 private:
+  // The first problem among the visible widgets under Parent (empty for none): one outside
+  // its parent or over a sibling, smaller than it needs, a caption narrower than it asks.
+  static QString Unreadable(QWidget* Parent) {
+    QList<QWidget*> Shown;
+    for (QWidget* W : Parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (W->isVisible() && !W->isWindow()) Shown << W;
+    for (qsizetype i = 0; i < Shown.size(); ++i) {
+      QWidget* W = Shown[i];
+      QString Name;
+      QDebug(&Name) << W->objectName() << "in" << Parent->objectName() << W->geometry();
+      if (!Parent->rect().contains(W->geometry())) return Name + " outside";
+      for (qsizetype j = i + 1; j < Shown.size(); ++j)
+        if (W->geometry().intersects(Shown[j]->geometry())) return Name + " over " + Shown[j]->objectName();
+      const QSize Least = W->minimumSizeHint().expandedTo(W->minimumSize());
+      if (W->width() < Least.width() || W->height() < Least.height()) return Name + " squeezed";
+      const auto* Label = qobject_cast<QLabel*>(W);
+      if (((Label && !Label->text().isEmpty()) || qobject_cast<QAbstractButton*>(W)) &&
+          W->width() < W->sizeHint().width())
+        return Name + " caption cut";
+      // A viewer's picture scrolls.
+      if (!qobject_cast<QAbstractScrollArea*>(W))
+        if (QString Inner = Unreadable(W); !Inner.isEmpty()) return Inner;
+    }
+    return {};
+  }
+
   QLineEdit* Edit(const char* Name) const { return FForm->findChild<QLineEdit*>(Name); }
   QString Text(const char* Name) const { return Edit(Name)->text(); }
   QComboBox* Combo(const char* Name) const { return FForm->findChild<QComboBox*>(Name); }
