@@ -13,7 +13,6 @@
 int main(int argc, char** argv) {
   QApplication App(argc, argv);
   QApplication::setApplicationName("Korvala");
-  QApplication::setApplicationDisplayName("Korvala");
   QApplication::setOrganizationName("Quendel");
   QApplication::setApplicationVersion("1.02");
   QApplication::setWindowIcon(kv::ProgramIcon());

@@ -99,15 +99,17 @@ const TPixelGraphic& Photo(int Width, int Height) {
   return Made.back()->Image;
 }
 
-// Source pixels per second and bytes of source pixel memory per second; the time per
-// pixel of Image (the one whose size sets the work).
-void SetPixelCounters(benchmark::State& State, const TPixelGraphic& Src, const TPixelGraphic& Image,
-                      const char* PerPixelName) {
+// Source pixels per second, bytes of source pixel memory per second, the time per
+// pixel of Image (the one whose size sets the work) and the palette's size (0 for
+// none). Every benchmark sets the same counters, so the CSV reporter can print them
+// as columns.
+void SetPixelCounters(benchmark::State& State, const TPixelGraphic& Src, const TPixelGraphic& Image, int Palette = 0) {
   const double SrcPixels = static_cast<double>(Src.GetWidth()) * Src.GetHeight();
   const double Pixels = static_cast<double>(Image.GetWidth()) * Image.GetHeight();
   State.counters["src_px/s"] = benchmark::Counter(SrcPixels, benchmark::Counter::kIsIterationInvariantRate);
-  State.counters[PerPixelName] =
+  State.counters["time/px"] =
       benchmark::Counter(Pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  State.counters["palette"] = Palette;
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Src.ImageSize());
 }
 
@@ -121,7 +123,7 @@ void Stretch(benchmark::State& State, int SrcWidth, int SrcHeight, int DestWidth
     benchmark::DoNotOptimize(Dest.GetBits());
     benchmark::ClobberMemory();
   }
-  SetPixelCounters(State, Src, Dest, "time/dest_px");
+  SetPixelCounters(State, Src, Dest);
 }
 
 void BM_StretchPrecise(benchmark::State& State) { Stretch(State, 6000, 4000, 1500, 1000, smPrecise); }
@@ -145,25 +147,27 @@ void Dither(benchmark::State& State, TPaletteIdent Ident) {
     benchmark::DoNotOptimize(Dest.GetBits());
     benchmark::ClobberMemory();
   }
-  SetPixelCounters(State, Src, Dest, "time/dest_px");
-  State.counters["palette"] = Dest.PaletteCount();
+  SetPixelCounters(State, Src, Dest, Dest.PaletteCount());
 }
 
 void BM_DitherOptimized256(benchmark::State& State) { Dither(State, pUnknown); }
 void BM_DitherSpecial252(benchmark::State& State) { Dither(State, pSpecial252); }
 void BM_DitherGray256(benchmark::State& State) { Dither(State, pGray256); }
+void BM_DitherSpecial216(benchmark::State& State) { Dither(State, pSpecial216); }
+void BM_DitherSys16(benchmark::State& State) { Dither(State, pSys16); }
 
+// Choosing a palette for a 1500 x 1000 photo, plain or refined by Lloyd passes (the
+// argument).
 void BM_OptimizedPalette(benchmark::State& State) {
   const TPixelGraphic& Src = Photo(1500, 1000);
   TPixelGraphic Dest;
   Dest.SetFormat(Src.GetWidth(), Src.GetHeight(), 2);
   for (auto _ : State) {
-    CreateOptimizedPalette(Dest, Src, 256, true);
+    CreateOptimizedPalette(Dest, Src, 256, true, State.range(0) != 0);
     benchmark::DoNotOptimize(Dest.GetPaletteData());
     benchmark::ClobberMemory();
   }
-  SetPixelCounters(State, Src, Src, "time/src_px");
-  State.counters["palette"] = Dest.PaletteCount();
+  SetPixelCounters(State, Src, Src, Dest.PaletteCount());
 }
 
 // Turning a 6000 x 4000 camera picture upright as its EXIF orientation says (the
@@ -180,7 +184,7 @@ void BM_Orient(benchmark::State& State) {
     benchmark::DoNotOptimize(Work.GetBits());
     benchmark::ClobberMemory();
   }
-  SetPixelCounters(State, Src, Work, "time/px");
+  SetPixelCounters(State, Src, Work);
 }
 
 void BM_Memcpy72MB(benchmark::State& State) {
@@ -192,7 +196,7 @@ void BM_Memcpy72MB(benchmark::State& State) {
     benchmark::DoNotOptimize(Copy.data());
     benchmark::ClobberMemory();
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * static_cast<std::int64_t>(Size));
+  SetPixelCounters(State, Src, Src);
 }
 
 }  // namespace
@@ -204,7 +208,9 @@ BENCHMARK(BM_Enlarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DitherOptimized256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DitherSpecial252)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DitherGray256)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OptimizedPalette)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DitherSpecial216)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DitherSys16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptimizedPalette)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Orient)->Arg(6)->Arg(8)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy72MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -171,6 +171,8 @@ TShrinkCommand::TShrinkCommand(CLI::App& Parent) : FJobs(std::max(1u, std::threa
   AddOnOff(FSub, "--optimized-include-sys", FOptimizedIncludeSys,
            "Add the 16 system colours to an optimized palette above 16 entries (OptimizedPaletteIncludeSys)")
       ->group(Group);
+  AddOnOff(FSub, "--refine-palette", FRefinePalette,
+           "Move the optimized palette's entries closer to the image's colours (RefinePalette)")->group(Group);
   AddOnOff(FSub, "--dither", FDither, "Error diffusion when mapping to a palette (Dithering)")->group(Group);
   AddOnOff(FSub, "--rgb-weighting", FRGBWeighting, "Luminance-weighted grey for grey palettes (RGBWeighting)")
       ->group(Group);
@@ -225,6 +227,7 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
     Base.OptimizedPaletteSize = pg::NumToMaxPaletteCount(Choice.Depth);
   }
   Base.OptimizedPaletteIncludeSys = FOptimizedIncludeSys == "on";
+  Base.RefinePalette = FRefinePalette == "on";
   Base.Dithering = FDither == "on";
   Base.RGBWeighting = FRGBWeighting == "on";
   Base.FastUnknownPalette = FFastUnknownPalette == "on";

@@ -50,6 +50,7 @@ private:
   int FOptimizedSize = 252;
   std::string FOptimizedIncludeSys = "on";
   std::string FDither = "on", FRGBWeighting = "on", FFastUnknownPalette = "on";
+  std::string FRefinePalette = "off";
   CLI::Option *FWidthOpt, *FHeightOpt, *FOptimizedSizeOpt;
 };
 

@@ -3,6 +3,10 @@
 // small candidate searches. Shared by NearestPaletteIndex and the row writers of the
 // conversion engine, which call them without the per-call overhead.
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "pgraphic/palettes.h"
 
 namespace pg::nearest {
@@ -16,10 +20,12 @@ inline int Sys16(TRGB Color) {
   const auto& Cand = Sys16Candidates[static_cast<std::size_t>(((RedOf(Color) >> 6) << 4) + ((GreenOf(Color) >> 6) << 2) +
                                                               (BlueOf(Color) >> 6))];
   const TRGB* Pal = Special252Colors.data();
-  int Result = Cand[0];
-  if (Cand[1] != Cand[0] && Dist2(Color, Pal[Cand[1]]) < Dist2(Color, Pal[Result])) Result = Cand[1];
-  if (Cand[2] != Cand[1] && Dist2(Color, Pal[Cand[2]]) < Dist2(Color, Pal[Result])) Result = Cand[2];
-  return Result;
+  // The first nearest of the three; a repeated candidate is never nearer than itself,
+  // so the comparisons need no branch.
+  const int d0 = Dist2(Color, Pal[Cand[0]]), d1 = Dist2(Color, Pal[Cand[1]]), d2 = Dist2(Color, Pal[Cand[2]]);
+  const int Best = d1 < d0 ? d1 : d0;
+  const int Result = d1 < d0 ? Cand[1] : Cand[0];
+  return d2 < Best ? Cand[2] : Result;
 }
 
 inline int Special252(const TSpecial252Cells& Cells, TRGB Color) {
@@ -37,6 +43,39 @@ inline int Special252(const TSpecial252Cells& Cells, TRGB Color) {
   }
   return Result;
 }
+
+// pSpecial252 candidates on the finer grid of the top five bits of each channel, cell
+// n = 1024 (r >> 3) + 32 (g >> 3) + (b >> 3): the coarse cell's list without the
+// entries nearest to no colour of the fine cell, in the coarse list's order and padded
+// to four with its last entry (a later equal entry never wins); NoCandidates where more
+// than four remain. Most cells hold one or two, and four distances without a branch
+// beat a loop whose length the processor cannot predict.
+constexpr std::uint8_t NoCandidates = 0xFF;
+constexpr int SpecialFineBits = 5;
+constexpr std::size_t SpecialCandidates = 4;
+using TSpecial252Fine = std::array<std::array<std::uint8_t, SpecialCandidates>, 1 << (3 * SpecialFineBits)>;
+const TSpecial252Fine& Special252Fine();
+
+// Same result as Special252, mostly by the finer grid.
+inline int Special252Fast(const TSpecial252Fine& Fine, const TSpecial252Cells& Cells, TRGB Color) {
+  constexpr int Drop = 8 - SpecialFineBits;
+  const auto& K = Fine[static_cast<std::size_t>(((RedOf(Color) >> Drop) << (2 * SpecialFineBits)) |
+                                                ((GreenOf(Color) >> Drop) << SpecialFineBits) | (BlueOf(Color) >> Drop))];
+  if (K[0] == NoCandidates) return Special252(Cells, Color);
+  const TRGB* Pal = Special252Colors.data();
+  int Result = K[0], Best = Dist2(Color, Pal[K[0]]);
+  for (std::size_t j = 1; j < SpecialCandidates; ++j) {
+    const int d = Dist2(Color, Pal[K[j]]);
+    Result = d < Best ? K[j] : Result;
+    Best = d < Best ? d : Best;
+  }
+  return Result;
+}
+
+// Index of a standard palette nearest to grey RGB(v, v, v), per v: what WithStandard's
+// search gives, in one look-up.
+using TGrayMap = std::array<std::uint8_t, 256>;
+const TGrayMap& GrayMap(TPaletteIdent Ident, bool Weighted);
 
 inline int Special125Level(int c) { return ((c == 224 ? 225 : c) + 31) / 64; }
 
@@ -69,8 +108,9 @@ bool WithStandard(TPaletteIdent Ident, bool Weighted, F&& Use) {
       Use([](TRGB C) { return 36 * ((RedOf(C) + 24) / 51) + 6 * ((GreenOf(C) + 24) / 51) + (BlueOf(C) + 24) / 51; });
       return true;
     case pSpecial252: {
+      const TSpecial252Fine& Fine = Special252Fine();
       const TSpecial252Cells& Cells = Special252Cells();
-      Use([&Cells](TRGB C) { return Special252(Cells, C); });
+      Use([&Fine, &Cells](TRGB C) { return Special252Fast(Fine, Cells, C); });
       return true;
     }
     default: return false;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "pgraphic/palette_refinement.h"
+
 namespace pg {
 
 namespace {
@@ -333,7 +335,8 @@ void OctreePalette(TPixelGraphic& Dest, const TPixelGraphic& Source, int n) {
 
 }  // namespace
 
-void CreateOptimizedPalette(TPixelGraphic& Dest, const TPixelGraphic& Source, int Count, bool IncludeSysColors) {
+void CreateOptimizedPalette(TPixelGraphic& Dest, const TPixelGraphic& Source, int Count, bool IncludeSysColors,
+                            bool Refine) {
   Count = std::min(Count, MaxBoxes);  // no palette holds more; the box table has no room for more
   const int n = IncludeSysColors ? Count - 16 : Count;
   if (Source.GetWidth() < 1 || Source.GetHeight() < 1 || n < 1) {
@@ -345,6 +348,7 @@ void CreateOptimizedPalette(TPixelGraphic& Dest, const TPixelGraphic& Source, in
   Dest.SetPaletteCount(0);
   if (Source.GetBitCountNum() == 3) BoxPalette(Dest, Source, n);
   else OctreePalette(Dest, Source, n);
+  const int Chosen = Dest.PaletteCount();
 
   if (IncludeSysColors) {
     const auto Sys = StandardPalette(pSys16);
@@ -355,6 +359,7 @@ void CreateOptimizedPalette(TPixelGraphic& Dest, const TPixelGraphic& Source, in
       Dest.SetPaletteEntry(k - 1, Sys[i]);
     }
   }
+  if (Refine) RefinePalette(Dest, Source, Chosen);
 }
 
 }  // namespace pg

@@ -8,12 +8,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,7 +25,7 @@
 
 #include "app/gui/about_form.h"
 #include "app/gui/format_advice.h"
-#include "app/gui/help.h"
+#include "app/gui/help_window.h"
 #include "app/gui/language.h"
 #include "app/gui/named_widgets.h"
 #include "app/gui/options_form.h"
@@ -42,6 +46,16 @@ pg::TPGImage* NewViewer(QWidget* Parent, const char* Name) {
   V->SetCenter(true);
   V->SetPicBoxColor(V->palette().color(QPalette::Button));
   return V;
+}
+
+// The window's size when nothing else decides it.
+constexpr QSize DefaultSize(600, 475);
+
+// The platform's keys for a standard command, Fallback first where it has none.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey Key, const QKeySequence& Fallback = {}) {
+  QList<QKeySequence> Keys = QKeySequence::keyBindings(Key);
+  if (Keys.isEmpty() && !Fallback.isEmpty()) Keys << Fallback;
+  return Keys;
 }
 
 // Platforms whose clipboard tells of every change, also of other programs' changes (or
@@ -78,13 +92,15 @@ TKVMainForm::TKVMainForm(TKVSettings& Settings, QWidget* Parent)
   CreateMenu();
   FStatusBar = new TKVStatusBar(this);
   setStatusBar(FStatusBar);
-  resize(600, 475);
+  RestoreWindowGeometry();
   ConnectJob();
   ConnectLoader();
   WatchClipboard();
 
   FPGOpenDialog.SetOptions(pg::ofHideReadOnly | pg::ofFileMustExist | pg::ofShareAware);
   FPalettePGOpenDialog.SetOptions(FPGOpenDialog.GetOptions());
+  // A text field claims the copy keys even with nothing selected (see eventFilter).
+  for (QLineEdit* Edit : findChildren<QLineEdit*>()) Edit->installEventFilter(this);
   RetranslateUi();
 }
 
@@ -133,8 +149,8 @@ QWidget* TKVMainForm::CreateSourcePage() {
   Layout->addWidget(FSourcePGImage, 1);
 
   auto* Buttons = Panel(Page, "SourceButtonPanel");
-  Buttons->setMinimumHeight(73);
   auto* Row = new QHBoxLayout(Buttons);
+  MinimumPanelHeight(Row, 73);
   auto* Info = Bevel(Buttons, "SourceButtonBevel", QFrame::Box);
   auto* InfoLayout = new QVBoxLayout(Info);
   SourceSizeLabel = Named<QLabel>(Info, "SourceSizeLabel");
@@ -215,6 +231,8 @@ void TKVMainForm::CreateMenu() {
   CopyMenuItem = Item(Edit, "CopyMenuItem", &TKVMainForm::ResultSaveToClipboardBitBtnClick);
   PasteMenuItem = Item(Edit, "PasteMenuItem", &TKVMainForm::SourceLoadFromClipboardBitBtnClick);
 
+  CreateViewMenu(Menu("ViewMainMenuItem"));
+
   // A menu title without items that acts when chosen.
   QAction* Options = Bar->addAction(QString());
   Options->setObjectName("OptionsMainMenuItem");
@@ -225,6 +243,20 @@ void TKVMainForm::CreateMenu() {
   Help->addSeparator();
   QAction* Info = Item(Help, "Info2", &TKVMainForm::Info2Click);
   Info->setText("In&fo...");
+
+  // The usual keys of a desktop program. The program saves only under a name asked for,
+  // so the save key (Ctrl+S) belongs to "Save result as"; the platforms' "save as" keys
+  // differ or are missing.
+  const std::pair<const char*, QList<QKeySequence>> Keys[] = {
+      {"FileOpenMainMenuItem", StandardKeys(QKeySequence::Open)},
+      {"FileSaveAsMainMenuItem", StandardKeys(QKeySequence::Save)},
+      {"FilePrintResultMainMenuItem", StandardKeys(QKeySequence::Print)},
+      {"EndMainMenuItem", StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q)},
+      {"CopyMenuItem", StandardKeys(QKeySequence::Copy)},
+      {"PasteMenuItem", StandardKeys(QKeySequence::Paste)},
+      {"HilfeInhaltMenuItem", StandardKeys(QKeySequence::HelpContents, Qt::Key_F1)},
+  };
+  for (const auto& [Name, Sequences] : Keys) findChild<QAction*>(Name)->setShortcuts(Sequences);
 
   // Two shortcuts that do nothing, so that these keys never reach a control.
   for (const auto& [Name, Keys] : {std::pair{"ShiftAltBackAcc", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace)},
@@ -240,6 +272,54 @@ void TKVMainForm::CreateMenu() {
     A->setEnabled(false);
 }
 
+void TKVMainForm::CreateViewMenu(QMenu* View) {
+  auto Zoom = [&](const char* Name, void (pg::TPGImage::*Command)(), QList<QKeySequence> Keys) {
+    QAction* A = View->addAction(QString());
+    A->setObjectName(Name);
+    A->setShortcuts(Keys);
+    connect(A, &QAction::triggered, this, [this, Command] {
+      pg::TPGImage* Viewer = CurrentViewer();
+      (Viewer->*Command)();
+      ShowZoom();
+    });
+    // The viewers offer the same commands on their context menu.
+    for (pg::TPGImage* V : {FSourcePGImage, FResultPGImage}) V->addAction(A);
+  };
+  Zoom("ZoomToFitMenuItem", &pg::TPGImage::ZoomToFit, {Qt::CTRL | Qt::Key_0});
+  Zoom("ZoomActualPixelsMenuItem", &pg::TPGImage::ZoomActualPixels, {Qt::CTRL | Qt::Key_1});
+  Zoom("ZoomInMenuItem", &pg::TPGImage::ZoomIn, {QKeySequence(QKeySequence::ZoomIn), Qt::CTRL | Qt::Key_Equal});
+  Zoom("ZoomOutMenuItem", &pg::TPGImage::ZoomOut, {QKeySequence(QKeySequence::ZoomOut)});
+  for (pg::TPGImage* V : {FSourcePGImage, FResultPGImage}) {
+    V->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(V, &pg::TPGImage::ZoomChanged, this, &TKVMainForm::ShowZoom);
+    connect(V, &pg::TPGImage::ImageChanged, this, &TKVMainForm::ShowZoom);
+  }
+  connect(PageControl, &QTabWidget::currentChanged, this, &TKVMainForm::ShowZoom);
+
+  View->addSeparator();
+  auto Page = [&](const char* Name, int Step, QList<QKeySequence> Keys) {
+    QAction* A = View->addAction(QString());
+    A->setObjectName(Name);
+    A->setShortcuts(Keys);
+    connect(A, &QAction::triggered, this, [this, Step] {
+      PageControl->setCurrentIndex((PageControl->currentIndex() + Step + PageControl->count()) % PageControl->count());
+    });
+  };
+  Page("NextPageMenuItem", 1, {Qt::CTRL | Qt::Key_Tab});
+  Page("PreviousPageMenuItem", -1, {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab});
+}
+
+pg::TPGImage* TKVMainForm::CurrentViewer() const {
+  return PageControl->currentWidget() == SourceTabSheet ? FSourcePGImage : FResultPGImage;
+}
+
+void TKVMainForm::ShowZoom() {
+  const pg::TPGImage* Viewer = CurrentViewer();
+  const pg::TPixelGraphic* Image = Viewer->PixelGraphicNoWait();
+  const bool Shown = Image && Image->GetWidth() > 0 && Image->GetHeight() > 0;
+  FStatusBar->ShowZoom(Viewer->GetStretch() == pg::sAlwaysKAR, Shown ? static_cast<double>(Viewer->EffectiveScale()) : 0);
+}
+
 void TKVMainForm::ConnectJob() {
   FJobRunner = new TKVShrinkJobRunner(this);
   FJobRunner->Input = [this] {
@@ -253,7 +333,12 @@ void TKVMainForm::ConnectJob() {
   connect(FJobRunner, &TKVShrinkJobRunner::statusChanged, this,
           [this](TJobStatus Status, int Percent, const QString& StepName) {
             FStatusBar->SetStatus(Status, Percent, StepName);
-            if (Status != TJobStatus::Busy) ShowQualityHint();
+            // After a No to the memory question the result shown stays usable.
+            if (Status == TJobStatus::Aborted) SetResultCommandsEnabled(HasResult());
+            if (Status != TJobStatus::Busy) {
+              ShowJobNote();
+              ShowQualityHint();
+            }
           });
   connect(FJobRunner, &TKVShrinkJobRunner::resultReady, this, &TKVMainForm::TakeJobResult);
   connect(FJobRunner, &TKVShrinkJobRunner::failed, this, [this](const QString& Message) { FAsk.Error(Message); });
@@ -280,6 +365,8 @@ void TKVMainForm::WatchClipboard() {
 }
 
 QString TKVMainForm::StatusText(int Panel) const { return FStatusBar->Text(Panel); }
+
+QString TKVMainForm::ZoomText() const { return FStatusBar->ZoomText(); }
 
 bool TKVMainForm::German() const { return FSettings.Language == LanguageGerman; }
 
@@ -314,6 +401,13 @@ void TKVMainForm::RetranslateUi() {
       {"EditMainMenuItem", tr("&Edit")},
       {"CopyMenuItem", tr("&Copy result")},
       {"PasteMenuItem", tr("&Paste as source")},
+      {"ViewMainMenuItem", tr("V&iew")},
+      {"ZoomToFitMenuItem", tr("Fit to &window")},
+      {"ZoomActualPixelsMenuItem", tr("&Actual pixels (100 %)")},
+      {"ZoomInMenuItem", tr("Zoom &in")},
+      {"ZoomOutMenuItem", tr("Zoom &out")},
+      {"NextPageMenuItem", tr("&Next page")},
+      {"PreviousPageMenuItem", tr("&Previous page")},
       {"OptionsMainMenuItem", tr("&Options...")},
       {"HelpMainMenuItem", tr("&Help")},
       {"HilfeInhaltMenuItem", tr("&Contents")},
@@ -331,19 +425,39 @@ void TKVMainForm::RetranslateUi() {
 }
 
 void TKVMainForm::ShowSourceInfo() {
-  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
-  if (!Source || Source->GetWidth() <= 0 || Source->GetHeight() <= 0) {
+  if (!HasSource()) {
     SourceSizeLabel->clear();
     SourceColorLabel->clear();
     return;
   }
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  const QLocale Locale;
+  SourceSizeLabel->setText(tr("Size: %1 × %2 pixels, %3")
+                               .arg(Locale.toString(Source->GetWidth()), Locale.toString(Source->GetHeight()),
+                                    MemoryText(Source->ImageSize())));
+  // Counts of a million and more in millions, cut to one decimal: 2^24 is "16.7 M".
+  auto Count = [&](long long N) {
+    if (N < 1000000) return Locale.toString(N);
+    return tr("%1 M").arg(Locale.toString(static_cast<double>(N / 100000) / 10, 'f', 1));
+  };
   const int Bits = Source->GetBitCount();
-  SourceSizeLabel->setText(tr("Width: %1; Height: %2").arg(Source->GetWidth()).arg(Source->GetHeight()));
-  QString Colors = tr("Bits per pixel: %1; Max. colors: %2").arg(Bits).arg(1LL << Bits);
-  if (Bits != 24) Colors += tr("; Palette-entries: %1").arg(Source->PaletteCount());
+  QString Colors = Bits == 24 ? tr("Colour depth: %1 bit, %2 colours").arg(Bits).arg(Count(1LL << Bits))
+                              : tr("Colour depth: %1 bit, palette of %2 colours")
+                                    .arg(Bits)
+                                    .arg(Count(Source->PaletteCount()));
   // Such a file loads as RGB: the note tells where its colours came from.
-  if (Source->GetMetadata().CMYKJPEG) Colors += tr("; CMYK JPEG");
+  if (Source->GetMetadata().CMYKJPEG) Colors += tr(", CMYK JPEG");
   SourceColorLabel->setText(Colors);
+}
+
+bool TKVMainForm::HasSource() const {
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  return Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
+}
+
+bool TKVMainForm::HasResult() const {
+  const pg::TPixelGraphic* Result = FResultPGImage->PixelGraphicNoWait();
+  return Result && Result->GetWidth() > 0 && Result->GetHeight() > 0;
 }
 
 // --- start-up and sources ------------------------------------------------------------------
@@ -356,21 +470,23 @@ void TKVMainForm::FormCreate(const std::string& CommandLineFile) {
   FResultControls->TransferIn();
   PageControl->setCurrentWidget(SourceTabSheet);
   SetCaptions();
-  if (CommandLineFile.empty())
-    SourceChanged();
-  else
-    Guarded([&] { LoadSource(ExpandedPath(CommandLineFile)); });
+  SourceChanged();
+  if (!CommandLineFile.empty()) Guarded([&] { LoadSource(ExpandedPath(CommandLineFile)); });
 }
 
 void TKVMainForm::LoadSource(const std::string& Path) {
-  FJobRunner->Stop();
-  const QFileInfo Info(QString::fromStdString(ExpandedPath(Path)));
-  FSettings.OpenDir = Info.absolutePath().toStdString();
-  FSourceFileName = Info.fileName().toStdString();
-  setWindowTitle("Korvala");
-  FLoadingPath = Info.absoluteFilePath();
+  // The window changes only once the picture is read: a file that cannot be read leaves
+  // the source, the result and the window as they were.
+  StartLoading();
+  FLoadingPath = QFileInfo(QString::fromStdString(ExpandedPath(Path))).absoluteFilePath();
   FSourceLoader->LoadFile(FLoadingPath, FSourcePGImage->GetReadWarningAction(), FSourcePGImage->GetBackGroundColor());
   ShowLoading(true);
+}
+
+void TKVMainForm::StartLoading() {
+  // A run due for the old source waits for the new one, or goes on if there is none.
+  FJobDueBeforeLoading = FJobDueBeforeLoading || FJobRunner->Pending();
+  FJobRunner->Stop();
 }
 
 bool TKVMainForm::Loading() const { return FSourceLoader->Loading(); }
@@ -383,8 +499,7 @@ void TKVMainForm::SourceOpenBitBtnClick() {
 
 void TKVMainForm::SourceLoadFromClipboardBitBtnClick() {
   if (!pg::ClipboardHasImage()) return;
-  setWindowTitle("Korvala");
-  FSourceFileName.clear();
+  StartLoading();
   FLoadingPath.clear();
   FSourceLoader->LoadClipboard(*QGuiApplication::clipboard()->mimeData());
   ShowLoading(true);
@@ -393,36 +508,41 @@ void TKVMainForm::SourceLoadFromClipboardBitBtnClick() {
 void TKVMainForm::ShowLoading(bool Loading) {
   if (Loading) FSourcePGImage->setCursor(Qt::WaitCursor);
   else FSourcePGImage->unsetCursor();
-  FStatusBar->ShowNote(Loading ? tr("Loading picture...") : QString());
+  ShowJobNote();
   if (!Loading) ShowQualityHint();
 }
 
 void TKVMainForm::LoadEnded(bool Ok, const QString& Message) {
+  const bool JobWasDue = std::exchange(FJobDueBeforeLoading, false);
   ShowLoading(false);
-  if (Ok) {
-    FSourcePGImage->TakePixelGraphic(FSourceLoader->TakeImage());
-    FJobSource = FSourceLoader->TakeJobCopy();
-    if (!FLoadingPath.isEmpty()) setWindowTitle("Korvala [" + FLoadingPath + "]");
-  } else if (!FLoadingPath.isEmpty()) {
-    // A file that cannot be read leaves no source; a failed paste keeps the old one.
-    FSourcePGImage->TakePixelGraphic(std::make_unique<pg::TPixelGraphic>());
-    FJobSource.reset();
+  if (!Ok) {
+    if (JobWasDue) ArmJob();
+    FAsk.Error(FLoadingPath.isEmpty() ? Message : QFileInfo(FLoadingPath).fileName() + ": " + Message);
+    return;
+  }
+  FSourcePGImage->TakePixelGraphic(FSourceLoader->TakeImage());
+  FJobSource = FSourceLoader->TakeJobCopy();
+  if (FLoadingPath.isEmpty()) {
+    FSourceFileName.clear();
+    setWindowTitle("Korvala");
+  } else {
+    const QFileInfo Info(FLoadingPath);
+    FSettings.OpenDir = Info.absolutePath().toStdString();
+    FSourceFileName = Info.fileName().toStdString();
+    setWindowTitle("Korvala [" + FLoadingPath + "]");
   }
   SourceChanged();
-  if (!Ok) FAsk.Error(Message);
 }
 
 void TKVMainForm::SourceChanged() {
   ShowSourceInfo();
-  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
-  const bool HasSource = Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
   if (pg::TPixelGraphic* Result = FResultPGImage->PixelGraphic()) {
     Result->SetWidth(0);
     Result->SetHeight(0);
   }
   SetResultCommandsEnabled(false);
-  FilePrintSourceMainMenuItem->setEnabled(HasSource);
-  FResultControls->SetSource(Source);  // re-arms the job
+  FilePrintSourceMainMenuItem->setEnabled(HasSource());
+  FResultControls->SetSource(HasSource() ? FSourcePGImage->PixelGraphicNoWait() : nullptr);  // re-arms the job
 }
 
 void TKVMainForm::FilesDropped(const QStringList& Paths) {
@@ -449,7 +569,37 @@ void TKVMainForm::showEvent(QShowEvent* Event) {
 
 void TKVMainForm::closeEvent(QCloseEvent* Event) {
   FJobRunner->Shutdown();
+  FSettings.WindowGeometry = saveGeometry();
   Event->accept();
+}
+
+void TKVMainForm::RestoreWindowGeometry() {
+  resize(DefaultSize);
+  if (FSettings.WindowGeometry.isEmpty()) return;
+  const auto OnAScreen = [this] {
+    for (const QScreen* Screen : QGuiApplication::screens())
+      if (Screen->availableGeometry().intersects(frameGeometry())) return true;
+    return false;
+  };
+  if (restoreGeometry(FSettings.WindowGeometry) && OnAScreen()) return;
+  // Unreadable, or of a screen that is gone: the usual size in the middle of the screen.
+  setWindowState(Qt::WindowNoState);
+  resize(DefaultSize.expandedTo(minimumSizeHint()));
+  if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    move(Screen->availableGeometry().center() - rect().center());
+}
+
+bool TKVMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  // A text field without a selection has nothing to copy: the copy keys then copy the
+  // result. With a selection, and for every other key (paste too), the field keeps them.
+  if (Event->type() == QEvent::ShortcutOverride) {
+    const auto* Edit = qobject_cast<QLineEdit*>(Watched);
+    if (Edit && !Edit->hasSelectedText() && static_cast<QKeyEvent*>(Event)->matches(QKeySequence::Copy)) {
+      Event->ignore();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TKVMainForm::ClipboardChanged() {
@@ -461,9 +611,34 @@ void TKVMainForm::ClipboardChanged() {
 // --- the job -------------------------------------------------------------------------------
 
 void TKVMainForm::ArmJob() {
-  FJobRunner->Arm();
-  ResultSaveToFileAsBitBtn->setEnabled(false);
-  ResultSaveToClipboardBitBtn->setEnabled(false);
+  if (!HasSource() || !SizeRefusal().isEmpty()) {
+    // Nothing to compute: no job state, and the result shown stays usable.
+    FJobRunner->Stop();
+    FStatusBar->ClearStatus();
+    SetResultCommandsEnabled(HasResult());
+  } else {
+    FJobRunner->Arm();
+    ResultSaveToFileAsBitBtn->setEnabled(false);
+    ResultSaveToClipboardBitBtn->setEnabled(false);
+  }
+  ShowJobNote();
+}
+
+QString TKVMainForm::SizeRefusal() const {
+  if (!HasSource()) return {};
+  const pg::TPixelGraphic* Source = FSourcePGImage->PixelGraphicNoWait();
+  const QSize Size = FResultControls->ResultPixels();
+  return TKVShrinkJobRunner::SizeRefusal(Source->GetWidth(), Source->GetHeight(), Size.width(), Size.height(),
+                                         static_cast<std::int64_t>(MachineMemoryBytes()));
+}
+
+void TKVMainForm::ShowJobNote() {
+  QString Note;
+  if (Loading()) Note = tr("Loading picture...");
+  else if (!HasSource()) Note.clear();
+  else if (const QString Refusal = SizeRefusal(); !Refusal.isEmpty()) Note = Refusal;
+  else if (FJobRunner->Declined() && HasResult()) Note = tr("The result shown is the previous one.");
+  FStatusBar->ShowNote(Note);
 }
 
 void TKVMainForm::TakeJobResult() {
@@ -472,15 +647,13 @@ void TKVMainForm::TakeJobResult() {
   FStatusBar->SetStatus(TJobStatus::Ready);
   ShowQualityHint();
   FResultPGImage->GetPalette();
-  const pg::TPixelGraphic* Shown = FResultPGImage->PixelGraphicNoWait();
-  if (Shown && Shown->GetWidth() > 0 && Shown->GetHeight() > 0) SetResultCommandsEnabled(true);
+  if (HasResult()) SetResultCommandsEnabled(true);
   if (Result.Params.WidthPercent) FSettings.WidthPercent = *Result.Params.WidthPercent;
   if (Result.Params.HeightPercent) FSettings.HeightPercent = *Result.Params.HeightPercent;
 }
 
 void TKVMainForm::ShowQualityHint() {
-  const pg::TPGImage* Viewer = PageControl->currentWidget() == SourceTabSheet ? FSourcePGImage : FResultPGImage;
-  const pg::TPixelGraphic* Image = Viewer->PixelGraphicNoWait();
+  const pg::TPixelGraphic* Image = CurrentViewer()->PixelGraphicNoWait();
   FStatusBar->ShowQualityHint(Image && Image->GetBitCountNum() > FSettings.ScreenColorClass &&
                               Image->GetWidth() > 0 && Image->GetHeight() > 0);
 }
@@ -501,12 +674,19 @@ QPrinter& TKVMainForm::Printer() {
   return *FPrinter;
 }
 
+QString TKVMainForm::PrintTitle(bool Result) const {
+  // A pasted source has no name of its own.
+  const QString Source = FSourceFileName.empty() ? QStringLiteral("Korvala") : QString::fromStdString(FSourceFileName);
+  //: The document name of a printed result; %1 is the source's file name.
+  return Result ? tr("%1 (result)").arg(Source) : Source;
+}
+
 void TKVMainForm::FilePrintSourceMainMenuItemClick() {
-  if (pg::TPixelGraphic* G = FSourcePGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this);
+  if (pg::TPixelGraphic* G = FSourcePGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this, PrintTitle(false));
 }
 
 void TKVMainForm::FilePrintResultMainMenuItemClick() {
-  if (pg::TPixelGraphic* G = FResultPGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this);
+  if (pg::TPixelGraphic* G = FResultPGImage->PixelGraphic()) pg::Print(*G, Printer(), true, true, this, PrintTitle(true));
 }
 
 void TKVMainForm::PaletteOpenMainMenuItemClick() {
@@ -536,7 +716,7 @@ void TKVMainForm::OptionsMainMenuItemClick() {
 }
 
 void TKVMainForm::HilfeInhaltMenuItemClick() {
-  if (!OpenHelp(German())) FAsk.Message(tr("The help pages are not installed."));
+  if (!ShowHelp(this, German())) FAsk.Message(tr("The help pages are not installed."));
 }
 
 void TKVMainForm::Info2Click() { ShowAboutBox(this); }

@@ -20,6 +20,7 @@
 class QAction;
 class QDialog;
 class QLabel;
+class QMenu;
 class QPrinter;
 class QPushButton;
 class QTabWidget;
@@ -84,11 +85,15 @@ public:
   pg::TPGSaveDialog& PGSaveDialog() { return FSaveFlow.Dialog(); }
   const std::string& SourceFileName() const { return FSourceFileName; }
   QString StatusText(int Panel) const;
+  QString ZoomText() const;
+  // The document name of a printout: the source's file name, or the result's.
+  QString PrintTitle(bool Result) const;
   bool German() const;
 
 protected:
   void changeEvent(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -98,20 +103,33 @@ private:
   QWidget* CreateSourcePage();
   QWidget* CreateResultPage();
   void CreateMenu();
+  void CreateViewMenu(QMenu* View);
+  // The size and place the settings keep, or the usual size.
+  void RestoreWindowGeometry();
+  // The viewer of the page on view, and its zoom in the status bar.
+  pg::TPGImage* CurrentViewer() const;
+  void ShowZoom();
   void ConnectJob();
   void ConnectLoader();
   void WatchClipboard();
   void RetranslateUi();
   void ShowSourceInfo();
+  bool HasSource() const;
+  bool HasResult() const;
   // The source changed: its description, the result cleared, the parameters follow.
   void SourceChanged();
   void ArmJob();
+  // Why the size asked for cannot be made; empty when it can (or there is no source).
+  QString SizeRefusal() const;
+  // Panel 3's note: loading, a refused size, or that the result shown is an older one.
+  void ShowJobNote();
   void TakeJobResult();
   void ShowQualityHint();
   void ClipboardChanged();
   void SetResultCommandsEnabled(bool Enabled);
   // Shows that a picture is being decoded, or no longer.
   void ShowLoading(bool Loading);
+  void StartLoading();
   void LoadEnded(bool Ok, const QString& Message);
   QPrinter& Printer();
   // Runs a command; an error it raises is shown in a box instead of leaving the event
@@ -123,6 +141,8 @@ private:
   std::string FSourceFileName;
   // The file being decoded (empty for a paste), for the title once it is read.
   QString FLoadingPath;
+  // A run was due when a load began: it is due again if the load fails.
+  bool FJobDueBeforeLoading = false;
   // The source as the job reads it: a copy made when it was loaded.
   std::shared_ptr<const pg::TPixelGraphic> FJobSource;
   QTimer FClipboardPoll;

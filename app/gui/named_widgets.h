@@ -28,6 +28,13 @@ inline QFrame* Bevel(QWidget* Parent, const char* Name, QFrame::Shape Shape) {
   return B;
 }
 
+// A least height for a panel laid out by Layout, margins included. Unlike a minimum
+// height set on the panel itself, it never hides that the contents need more.
+inline void MinimumPanelHeight(QBoxLayout* Layout, int Height) {
+  const QMargins Margins = Layout->contentsMargins();
+  Layout->addStrut(Height - Margins.top() - Margins.bottom());
+}
+
 // Two buttons one above the other in a panel of their own.
 struct TButtonColumn {
   QFrame* Column;

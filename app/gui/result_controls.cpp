@@ -55,6 +55,15 @@ int EditPixels(const QLineEdit& Edit) {
   return Value && *Value > 0 ? PixelCount(*Value) : 0;
 }
 
+// The percent edits take six digits: at most 999999 %.
+constexpr int PercentDigits = 6;
+constexpr long double MaxPercent = 999999;
+
+// An edit as wide as Digits digits with a little room.
+void SetDigitWidth(QLineEdit& Edit, int Digits) {
+  Edit.setFixedWidth(Edit.fontMetrics().horizontalAdvance(QString(Digits + 1, QLatin1Char('0'))) + 8);
+}
+
 std::optional<long double> PositivePercent(const QLineEdit& Edit) {
   const std::optional<long double> Value = TKVResultControls::EditNumber(Edit);
   return Value && *Value > 0 ? Value : std::nullopt;
@@ -71,7 +80,7 @@ TKVResultControls::TKVResultControls(TKVSettings& Settings, QWidget* Parent) : Q
   Layout->addWidget(CreateSizePanel());
   Layout->addWidget(CreateButtonPanel());
   // Every parameter waits for a source.
-  for (QWidget* W : ParameterControls()) W->setEnabled(false);
+  SetParametersEnabled(false);
   ConnectChangeHandlers();
   RetranslateUi();
 }
@@ -124,13 +133,13 @@ QWidget* TKVResultControls::CreateColorPanel() {
 
 QWidget* TKVResultControls::CreateSizePanel() {
   auto* Size = Panel(this, "ResultWidthHeightPanel");
-  Size->setMinimumHeight(41);
   auto* Row = new QHBoxLayout(Size);
+  MinimumPanelHeight(Row, 41);
   auto Edit = [&](const char* Name, const QString& Text) {
     auto* E = Named<QLineEdit>(Size, Name);
-    E->setMaxLength(6);
+    E->setMaxLength(PercentDigits);
     E->setText(Text);
-    E->setFixedWidth(E->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
+    SetDigitWidth(*E, PercentDigits);
     return E;
   };
   auto Label = [&](const char* Name) {
@@ -166,8 +175,8 @@ QWidget* TKVResultControls::CreateSizePanel() {
 
 QWidget* TKVResultControls::CreateButtonPanel() {
   auto* Buttons = Panel(this, "ResultButtonPanel");
-  Buttons->setMinimumHeight(76);
   FCommandRow = new QHBoxLayout(Buttons);
+  MinimumPanelHeight(FCommandRow, 76);
   auto Group = [&](const char* Name) {
     auto* G = Bevel(Buttons, Name, QFrame::StyledPanel);
     auto* L = new QVBoxLayout(G);
@@ -230,6 +239,11 @@ std::vector<QWidget*> TKVResultControls::ParameterControls() const {
           ResultStretchModePreciseRB, SharpenTrackBar, NoBorderRB, RectBorderRB, OvalBorderRB};
 }
 
+void TKVResultControls::SetParametersEnabled(bool Enabled) {
+  for (QWidget* W : ParameterControls()) W->setEnabled(Enabled);
+  for (QWidget* W : {ResultRGBWeightingCB, ResultDitheringCB, InterferenceCB}) W->setEnabled(Enabled);
+}
+
 // --- captions --------------------------------------------------------------------------------
 
 void TKVResultControls::changeEvent(QEvent* Event) {
@@ -241,8 +255,7 @@ void TKVResultControls::RetranslateUi() {
   ResultWidthLabel->setText(tr("&Width:"));
   ResultWidthPixelsLabel->setText(tr("pixels"));
   ResultHeightLabel->setText(tr("Hei&ght:"));
-  //: The height's unit; English has it in the singular.
-  ResultHeightPixelsLabel->setText(tr("pixel"));
+  ResultHeightPixelsLabel->setText(tr("pixels"));
   ResultKeepAspectRatioCB->setText(tr("&Keep aspect-ratio"));
   FDepthButtons[0]->setText(tr("&1 bit (2 colors)"));
   FDepthButtons[1]->setText(tr("&4 bit (16 colors)"));
@@ -261,10 +274,25 @@ void TKVResultControls::RetranslateUi() {
   InterferenceLabel->setText(tr("Interference"));
   InterferenceCB->setText(tr("&minimize"));
   ResultWidthPercentEdit->setToolTip(tr("width of the result in percent of the source"));
+  FitPaletteCombos();
   // The lists show the rows in the new language, sorted anew, with the same choice.
   if (FPaletteCombosFilled) {
     const QSignalBlocker Blocked(this);
     Update(nullptr, true);
+  }
+}
+
+void TKVResultControls::FitPaletteCombos() {
+  // Wide enough for the longest name in this language, also while a list is empty: the
+  // lists' widths are given in characters of the font's widest letter.
+  const QFontMetrics Metrics = FPaletteCombos[0]->fontMetrics();
+  int Widest = 0;
+  for (const TPaletteChoice& Choice : PaletteChoices)
+    if (Choice.Depth < 3) Widest = std::max(Widest, Metrics.horizontalAdvance(tr(Choice.EnglishName)));
+  const int Letter = std::max(1, std::min(Metrics.horizontalAdvance('x'), Metrics.horizontalAdvance('X')));
+  for (QComboBox* Combo : FPaletteCombos) {
+    Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo->setMinimumContentsLength((Widest + Letter - 1) / Letter);
   }
 }
 
@@ -326,6 +354,12 @@ long double TKVResultControls::EditValue(QLineEdit& Edit) {
   return *Value < 0 ? 0 : *Value;
 }
 
+void TKVResultControls::FitPixelEdit(QLineEdit& Edit, int SourceSize) {
+  const int Digits = std::max<int>(PercentDigits, QString::number(PercentToPixels(MaxPercent, SourceSize)).size());
+  Edit.setMaxLength(Digits);
+  SetDigitWidth(Edit, Digits);
+}
+
 QString TKVResultControls::PercentText(long double Value) {
   // Without group separators: the edits take a comma or a point as decimal separator.
   QLocale Locale;
@@ -352,6 +386,7 @@ TKVResultParams TKVResultControls::Params() {
   S.Dithering = FSettings.Dithering;
   S.RGBWeighting = FSettings.RGBWeighting;
   S.FastUnknownPalette = FSettings.FastUnknownPalette;
+  S.RefinePalette = FSettings.RefinePalette;
   if (const pg::TPixelGraphic* Palette = FSettings.IndividualPalette.get())
     S.IndividualPalette.assign(Palette->GetPaletteData(), Palette->GetPaletteData() + Palette->PaletteCount());
   P.WidthPercent = PositivePercent(*ResultWidthPercentEdit);
@@ -359,12 +394,18 @@ TKVResultParams TKVResultControls::Params() {
   return P;
 }
 
+QSize TKVResultControls::ResultPixels() const {
+  return {EditPixels(*ResultWidthPixelsEdit), EditPixels(*ResultHeightPixelsEdit)};
+}
+
 // --- reacting to changes ---------------------------------------------------------------------
 
 void TKVResultControls::SetSource(const pg::TPixelGraphic* Source) {
   FSource = Source;
   const bool HasSource = Source && Source->GetWidth() > 0 && Source->GetHeight() > 0;
-  for (QWidget* C : ParameterControls()) C->setEnabled(HasSource);
+  SetParametersEnabled(HasSource);
+  FitPixelEdit(*ResultWidthPixelsEdit, HasSource ? Source->GetWidth() : 0);
+  FitPixelEdit(*ResultHeightPixelsEdit, HasSource ? Source->GetHeight() : 0);
   {
     const QSignalBlocker Blocked(this);
     Update(ResultWidthPercentEdit, true);

@@ -4,6 +4,7 @@
 // sharpening, frame and interference. The controls write the settings they stand for,
 // hand the job its parameters as one value and emit changed() after every change.
 
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -49,6 +50,8 @@ public:
   void RefreshPalettes();
   // The parameters of a run; refreshes the palette choice first.
   TKVResultParams Params();
+  // The result's size in pixels as the pixel edits hold it (0 for no positive number).
+  QSize ResultPixels() const;
 
   // The text of an edit as a number (a point or a comma as decimal separator).
   static std::optional<long double> EditNumber(const QLineEdit& Edit);
@@ -65,8 +68,11 @@ private:
   QWidget* CreateButtonPanel();
   void ConnectChangeHandlers();
   void RetranslateUi();
+  void FitPaletteCombos();
   // Every control a change handler listens to.
   std::vector<QWidget*> ParameterControls() const;
+  // The parameters, the dithering and interference options among them.
+  void SetParametersEnabled(bool Enabled);
   // The controls' reaction to a change of Sender (nullptr: none in particular).
   void Update(QWidget* Sender, bool RefreshPalettes);
   void CoupleSizes(QWidget* Sender);
@@ -80,6 +86,8 @@ private:
   long double EditValue(QLineEdit& Edit);
   // A percentage in its shortest decimal form in the user's number format.
   static QString PercentText(long double Value);
+  // A pixel edit takes as many digits as the largest percentage gives for SourceSize.
+  static void FitPixelEdit(QLineEdit& Edit, int SourceSize);
 
   TKVSettings& FSettings;
   const pg::TPixelGraphic* FSource = nullptr;  // the source viewer's, read on this thread only

@@ -3,7 +3,9 @@
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "pgraphic/qt/worker_handover.h"
 
@@ -38,28 +40,61 @@ QString TKVShrinkJobRunner::StepName(TShrinkStep Step) {
   return {};
 }
 
+QString MemoryText(std::int64_t Bytes) {
+  constexpr std::int64_t MB = std::int64_t{1} << 20, GB = std::int64_t{1} << 30;
+  const QLocale Locale;
+  if (Bytes >= 10 * GB) return TKVShrinkJobRunner::tr("%1 GB").arg(Locale.toString((Bytes + GB - 1) / GB));
+  return TKVShrinkJobRunner::tr("%1 MB").arg(Locale.toString((std::max<std::int64_t>(Bytes, 0) + MB - 1) / MB));
+}
+
 QString TKVShrinkJobRunner::MemoryWarningText(std::int64_t Bytes) {
-  const QString Megabytes = QLocale().toString(static_cast<double>(ShrinkMemoryMegabytes(Bytes)));
-  return tr("The estimated memory consumption for this calculation is %1 MB. It can take some time to allocate "
+  return tr("The estimated memory consumption for this calculation is %1. It can take some time to allocate "
             "large amounts of memory. Memory allocations can also fail. \r\rContinue anyway?\r\r(You can set the "
             "limit for this warning in the options dialog.)")
-      .arg(Megabytes);
+      .arg(MemoryText(Bytes));
+}
+
+QString TKVShrinkJobRunner::SizeRefusal(int SourceWidth, int SourceHeight, int Width, int Height,
+                                        std::int64_t MachineBytes) {
+  const QLocale Locale;
+  if (Width <= 0 || Height <= 0)
+    return tr("The result would be %1 × %2 pixels.")
+        .arg(Locale.toString(std::max(Width, 0)), Locale.toString(std::max(Height, 0)));
+  // Every step works on a true-colour image of the result's size; the library keeps an
+  // image's pixels in one block whose size fits 32 bits.
+  const std::int64_t Stride = (std::int64_t{24} * Width + 31) / 32 * 4;
+  const std::int64_t Image = Stride * Height;
+  constexpr std::int64_t MaxImage = std::numeric_limits<std::int32_t>::max();
+  // Short enough for the status bar: the size asked for is in the edits above it.
+  if (Image > MaxImage)
+    return tr("The result would need %1; a picture can hold %2.").arg(MemoryText(Image), MemoryText(MaxImage));
+  const std::int64_t Estimate = ShrinkMemoryEstimate(SourceWidth, SourceHeight, Width, Height);
+  if (MachineBytes > 0 && Estimate > MachineBytes)
+    return tr("The result would need %1; this computer has %2.").arg(MemoryText(Estimate), MemoryText(MachineBytes));
+  return {};
 }
 
 void TKVShrinkJobRunner::Arm() {
-  Stop();
+  Halt();
+  FDeclined = false;
   emit statusChanged(TJobStatus::Waiting, 0, {});
   FTimer.start(FDelayMs);
 }
 
 void TKVShrinkJobRunner::Stop() {
+  const bool WasPending = Pending();
+  Halt();
+  if (WasPending) emit statusChanged(TJobStatus::Waiting, 0, {});
+}
+
+void TKVShrinkJobRunner::Halt() {
   FTimer.stop();
   FStartWhenEnded = false;
   if (FAbort) FAbort->store(true);
 }
 
 void TKVShrinkJobRunner::Shutdown() {
-  Stop();
+  Halt();
   FWatcher.waitForFinished();
 }
 
@@ -72,11 +107,28 @@ void TKVShrinkJobRunner::TimerFired() {
   const TKVJobInput In = Input ? Input() : TKVJobInput{};
   const pg::TPixelGraphic* Source = In.Source.get();
   const int SW = Source ? Source->GetWidth() : 0, SH = Source ? Source->GetHeight() : 0;
-  const std::int64_t Estimate = ShrinkMemoryEstimate(SW, SH, In.Params.Shrink.Width, In.Params.Shrink.Height);
-  if (Estimate >= In.MemoryWarningBytes && !(Confirm && Confirm(MemoryWarningText(Estimate)))) return;
-  // A change while the question was open armed the job anew.
+  const int RW = In.Params.Shrink.Width, RH = In.Params.Shrink.Height;
+  const std::int64_t Estimate = ShrinkMemoryEstimate(SW, SH, RW, RH);
+  if (Estimate >= In.MemoryWarningBytes && !Confirmed(In)) {
+    const bool Yes = Confirm && Confirm(MemoryWarningText(Estimate));
+    // A change while the question was open armed the job anew.
+    if (FTimer.isActive()) return;
+    if (!Yes) {
+      FDeclined = true;
+      emit statusChanged(TJobStatus::Aborted, 0, {});
+      return;
+    }
+    FConfirmedSource = In.Source;
+    FConfirmedWidth = RW;
+    FConfirmedHeight = RH;
+  }
   if (SW <= 0 || SH <= 0 || FTimer.isActive()) return;
   Start(In);
+}
+
+bool TKVShrinkJobRunner::Confirmed(const TKVJobInput& In) const {
+  return In.Source && FConfirmedSource.lock() == In.Source && FConfirmedWidth == In.Params.Shrink.Width &&
+         FConfirmedHeight == In.Params.Shrink.Height;
 }
 
 void TKVShrinkJobRunner::Start(const TKVJobInput& In) {
@@ -132,8 +184,8 @@ void TKVShrinkJobRunner::RunEnded() {
     emit statusChanged(TJobStatus::Waiting, 0, {});
     emit failed(Outcome->Error);
   } else if (Stopped || !Outcome->Image) {
-    // An aborted or superseded run: the old result stays.
-    if (!FTimer.isActive() && !FStartWhenEnded) emit statusChanged(TJobStatus::Waiting, 0, {});
+    // An aborted or superseded run: the old result stays, and whoever stopped it has
+    // said what comes next.
   } else {
     FResult = {std::move(Outcome->Image), FRunParams};
     emit resultReady();

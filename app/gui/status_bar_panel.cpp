@@ -1,6 +1,7 @@
 #include "app/gui/status_bar_panel.h"
 
 #include <QEvent>
+#include <QLocale>
 #include <QPainter>
 
 namespace kv {
@@ -32,6 +33,11 @@ TKVStatusBar::TKVStatusBar(QWidget* Parent) : QStatusBar(Parent) {
     // The step name or hint takes what is left.
     addWidget(Label, i == 3 ? 1 : 0);
   }
+  FZoomPanel = new QLabel(this);
+  FZoomPanel->setObjectName("ZoomPanel");
+  FZoomPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  FZoomPanel->setAlignment(Qt::AlignCenter);
+  addPermanentWidget(FZoomPanel);
 }
 
 QString TKVStatusBar::StatusWord() const {
@@ -54,25 +60,63 @@ void TKVStatusBar::SetStatus(TJobStatus Status, int Percent, const QString& Step
     FPanels[3]->setText(StepName);
     return;
   }
-  for (std::size_t i = 1; i < FPanels.size(); ++i) FPanels[i]->clear();
+  FPanels[1]->clear();
+  FPanels[2]->clear();
+  ShowText();
+}
+
+void TKVStatusBar::ClearStatus() {
+  FStatus = TJobStatus::Ready;
+  FStatusShown = false;
+  FPanels[0]->clear();
+  FPanels[1]->clear();
+  FPanels[2]->clear();
+  ShowText();
 }
 
 void TKVStatusBar::ShowQualityHint(bool Better) {
-  if (!FPanels[1]->text().isEmpty()) return;
   FHintShown = Better;
-  FPanels[3]->setText(Better ? tr("Quality of picture is better than displayed!") : QString());
+  ShowText();
 }
 
 void TKVStatusBar::ShowNote(const QString& Text) {
-  if (!FPanels[1]->text().isEmpty()) return;
-  FHintShown = false;
-  FPanels[3]->setText(Text);
+  FNote = Text;
+  ShowText();
+}
+
+void TKVStatusBar::ShowText() {
+  if (!FPanels[1]->text().isEmpty()) return;  // a run reports its step there
+  if (!FNote.isEmpty()) FPanels[3]->setText(FNote);
+  else FPanels[3]->setText(FHintShown ? tr("Quality of picture is better than displayed!") : QString());
+  // A narrow window cuts the text: its tip shows it whole.
+  FPanels[3]->setToolTip(FPanels[3]->text());
+}
+
+void TKVStatusBar::ShowZoom(bool Fitted, double Scale) {
+  FZoomFitted = Fitted;
+  FZoomScale = Scale;
+  ShowZoomText();
+}
+
+void TKVStatusBar::ShowZoomText() {
+  if (FZoomScale <= 0) {
+    FZoomPanel->clear();
+    return;
+  }
+  // Whole percents, one decimal below 10 %, in the language's number format.
+  const double Percent = FZoomScale * 100;
+  const QString Number = QLocale().toString(Percent, 'f', Percent < 9.95 ? 1 : 0);
+  //: A zoom in percent, as the status bar shows it.
+  const QString Shown = tr("%1 %").arg(Number);
+  //: The zoom of a picture fitted to its viewer; %1 is the percentage it comes to.
+  FZoomPanel->setText(FZoomFitted ? tr("Fit (%1)").arg(Shown) : Shown);
 }
 
 void TKVStatusBar::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::LanguageChange) {
+    ShowZoomText();
     if (FStatusShown) FPanels[0]->setText(StatusWord());
-    if (FHintShown) ShowQualityHint(true);
+    ShowText();
   }
   QStatusBar::changeEvent(Event);
 }

@@ -96,7 +96,7 @@ struct TValue {
 
 // The values in the order Load reads them.
 template <typename TSettings>
-std::array<TValue<TSettings>, 46> ValueTable(TSettings& S) {
+std::array<TValue<TSettings>, 47> ValueTable(TSettings& S) {
   using namespace pg;
   // clang-format off
   return {{
@@ -144,10 +144,11 @@ std::array<TValue<TSettings>, 46> ValueTable(TSettings& S) {
       // every older value read.
       {"AutoOrientOnLoad",                41, &AutoOrientOnLoad},
       {"KeepMetadata",                    42, &KeepMetadata},
-      {"WebPQuality",                     43, &WebPQuality,                      Within<0, 100>},
-      {"WebPLossless",                    44, &WebPLossless},
-      {"AVIFCompQuality",                 45, &AVIFCompQuality,                  Within<0, 100>},
-      {"HEICCompQuality",                 46, &HEICCompQuality,                  Within<0, 100>},
+      {"RefinePalette",                   43, &S.RefinePalette},
+      {"WebPQuality",                     44, &WebPQuality,                      Within<0, 100>},
+      {"WebPLossless",                    45, &WebPLossless},
+      {"AVIFCompQuality",                 46, &AVIFCompQuality,                  Within<0, 100>},
+      {"HEICCompQuality",                 47, &HEICCompQuality,                  Within<0, 100>},
   }};
   // clang-format on
 }
@@ -361,7 +362,7 @@ TKVPlatformDefaults SystemPlatformDefaults(int ScreenDepth) {
   return Platform;
 }
 
-int MachineMemWarning() {
+std::uint64_t MachineMemoryBytes() {
   std::uint64_t Bytes = 0;
 #ifdef Q_OS_WIN
   MEMORYSTATUSEX Status{};
@@ -371,7 +372,11 @@ int MachineMemWarning() {
   const long Pages = sysconf(_SC_PHYS_PAGES), PageSize = sysconf(_SC_PAGESIZE);
   if (Pages > 0 && PageSize > 0) Bytes = static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize);
 #endif
-  const std::uint64_t Quarter = Bytes / 4 / 1048576;
+  return Bytes;
+}
+
+int MachineMemWarning() {
+  const std::uint64_t Quarter = MachineMemoryBytes() / 4 / 1048576;
   return static_cast<int>(std::clamp<std::uint64_t>(Quarter, 8, MaxMemWarning));
 }
 

@@ -46,6 +46,7 @@ struct TKVSettings {
   long double WidthPercent = 50.0L;
   long double HeightPercent = 50.0L;
   bool FastUnknownPalette = true;
+  bool RefinePalette = false;  // Lloyd passes after the optimized palette
   bool SaveSuggestSourceFileName = false;
   bool SaveSuggestSourceDirectory = false;
   bool DoBorder = false;
@@ -80,6 +81,8 @@ struct TKVPlatformDefaults {
 // The largest "MemWarning" the program takes, in megabytes (1 TiB).
 inline constexpr int MaxMemWarning = 1048576;
 
+// The machine's physical memory in bytes; 0 where the system does not tell.
+std::uint64_t MachineMemoryBytes();
 // A quarter of the machine's physical memory in whole megabytes, between 8 and
 // MaxMemWarning; 8 where the system does not tell.
 int MachineMemWarning();
@@ -113,7 +116,7 @@ struct TStoredValue {
   QVariant Value;
 };
 
-// Every value Save writes, in the order it writes them: the 46 named values, then
+// Every value Save writes, in the order it writes them: the 47 named values, then
 // "IPaletteEntry0" onwards for each entry of the individual palette.
 std::vector<TStoredValue> StoredValues(const TKVSettings& Settings);
 

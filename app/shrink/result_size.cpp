@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kv {
 
@@ -10,7 +11,8 @@ int PercentToPixels(long double Percent, int SourceSize) {
   if (!(Percent > 0) || SourceSize <= 0) return 0;
   // Dividing by 100 rather than multiplying by 0.01 (not exact in binary) keeps whole
   // products whole: 20 % of 30 is 6, not 5.999... floored to 5.
-  return static_cast<int>(std::floor(Percent * SourceSize / 100.0L));
+  return static_cast<int>(
+      std::min<long double>(std::floor(Percent * SourceSize / 100.0L), std::numeric_limits<int>::max()));
 }
 
 long double PixelsToPercent(int Pixels, int SourceSize) {

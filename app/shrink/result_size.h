@@ -4,7 +4,7 @@
 
 namespace kv {
 
-// Floor(Percent / 100 · SourceSize); a negative percentage counts as 0.
+// Floor(Percent / 100 · SourceSize), at most INT_MAX; a negative percentage counts as 0.
 int PercentToPixels(long double Percent, int SourceSize);
 // Pixels in percent of SourceSize, rounded up to two decimals (100 of 300 gives 33.34);
 // 0 for an empty source, and a negative pixel count counts as 0.

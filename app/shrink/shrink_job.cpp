@@ -141,7 +141,7 @@ TShrinkResult RunShrinkJob(const TPixelGraphic& Source, const TShrinkParams& Par
                                     std::to_string(S->GetBitCount()) + "-bit result");
       Run.Step(TShrinkStep::OptimizedPalette);
       // The 16 system colours would crowd out the image's own in a small palette.
-      pg::CreateOptimizedPalette(*S, *R, N, Params.OptimizedPaletteIncludeSys && N > 16);
+      pg::CreateOptimizedPalette(*S, *R, N, Params.OptimizedPaletteIncludeSys && N > 16, Params.RefinePalette);
     } else if (Choice.IsIndividual) {
       SetPaletteFrom(*S, Params.IndividualPalette, "the individual palette");
     } else if (Choice.IsSource) {
@@ -152,7 +152,9 @@ TShrinkResult RunShrinkJob(const TPixelGraphic& Source, const TShrinkParams& Par
     }
     if (!Run.Aborted()) {
       Run.Step(TShrinkStep::Mapping);
-      S->SetColorCache(Params.FastUnknownPalette);
+      // The fast search maps to the entry nearest in cells of a coarse grid; a refined
+      // palette is worth the exact search, or its closer entries would be missed.
+      S->SetColorCache(Params.FastUnknownPalette && !(Choice.IsOptimized && Params.RefinePalette));
       S->StretchFrom(*R);
     }
     R = std::move(S);

@@ -28,6 +28,8 @@ struct TShrinkParams {
   int Selection = TrueColorChoice;               // row of PaletteChoices
   int OptimizedPaletteSize = 252;
   bool OptimizedPaletteIncludeSys = true;        // only honoured above 16 entries
+  bool RefinePalette = false;                    // Lloyd passes after the optimized palette,
+                                                 // then the exact colour search
   bool Dithering = true;
   bool RGBWeighting = true;
   bool FastUnknownPalette = true;

@@ -238,18 +238,6 @@
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <source>Width: %1; Height: %2</source>
-        <translation>Breite: %1; Höhe: %2</translation>
-    </message>
-    <message>
-        <source>Bits per pixel: %1; Max. colors: %2</source>
-        <translation>Bits pro Pixel: %1; Max. Farben: %2</translation>
-    </message>
-    <message>
-        <source>; Palette-entries: %1</source>
-        <translation>; Paletteneinträge: %1</translation>
-    </message>
-    <message>
         <source>Loading picture...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -266,8 +254,61 @@
         <translation>Die Hilfe ist nicht installiert.</translation>
     </message>
     <message>
-        <source>; CMYK JPEG</source>
-        <translation>; CMYK-JPEG</translation>
+        <source>Size: %1 × %2 pixels, %3</source>
+        <translation>Größe: %1 × %2 Pixel, %3</translation>
+    </message>
+    <message>
+        <source>%1 M</source>
+        <translation>%1 Mio.</translation>
+    </message>
+    <message>
+        <source>Colour depth: %1 bit, %2 colours</source>
+        <translation>Farbtiefe: %1 Bit, %2 Farben</translation>
+    </message>
+    <message>
+        <source>Colour depth: %1 bit, palette of %2 colours</source>
+        <translation>Farbtiefe: %1 Bit, Palette mit %2 Farben</translation>
+    </message>
+    <message>
+        <source>The result shown is the previous one.</source>
+        <translation>Das angezeigte Ergebnis ist das vorherige.</translation>
+    </message>
+    <message>
+        <source>V&amp;iew</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Fit to &amp;window</source>
+        <translation>In Fenster &amp;einpassen</translation>
+    </message>
+    <message>
+        <source>&amp;Actual pixels (100 %)</source>
+        <translation>&amp;Originalgröße (100 %)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;in</source>
+        <translation>&amp;Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>&amp;Next page</source>
+        <translation>&amp;Nächste Seite</translation>
+    </message>
+    <message>
+        <source>&amp;Previous page</source>
+        <translation>Vo&amp;rherige Seite</translation>
+    </message>
+    <message>
+        <source>%1 (result)</source>
+        <extracomment>The document name of a printed result; %1 is the source&apos;s file name.</extracomment>
+        <translation>%1 (Ergebnis)</translation>
+    </message>
+    <message>
+        <source>, CMYK JPEG</source>
+        <translation>, CMYK-JPEG</translation>
     </message>
 </context>
 <context>
@@ -296,8 +337,12 @@
         <translation>Einträge</translation>
     </message>
     <message>
-        <source>Include 16 Windows system colors</source>
-        <translation>16 Windows Systemfarben einbeziehen</translation>
+        <source>Include 16 system colours</source>
+        <translation>16 Systemfarben einbeziehen</translation>
+    </message>
+    <message>
+        <source>Refine the palette (slower, truer colours)</source>
+        <translation>Palette verfeinern (langsamer, farbgetreuer)</translation>
     </message>
 </context>
 <context>
@@ -427,11 +472,6 @@
         <translation>H&amp;öhe:</translation>
     </message>
     <message>
-        <source>pixel</source>
-        <extracomment>The height&apos;s unit; English has it in the singular.</extracomment>
-        <translation>Pixel</translation>
-    </message>
-    <message>
         <source>&amp;Keep aspect-ratio</source>
         <translation>&amp;Seitenverhältnis beibehalten</translation>
     </message>
@@ -557,8 +597,28 @@
         <translation>Auf Palette abbilden</translation>
     </message>
     <message>
-        <source>The estimated memory consumption for this calculation is %1 MB. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
-        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1 MB. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>The estimated memory consumption for this calculation is %1. It can take some time to allocate large amounts of memory. Memory allocations can also fail. <byte value="xd"/><byte value="xd"/>Continue anyway?<byte value="xd"/><byte value="xd"/>(You can set the limit for this warning in the options dialog.)</source>
+        <translation>Der geschätzte Speicherbedarf für die Berechnung liegt bei %1. Bei der Anforderung von großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. <byte value="xd"/><byte value="xd"/>Möchten Sie trotzdem fortfahren?<byte value="xd"/><byte value="xd"/>(Über das Optionen-Dialogfenster kann festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)</translation>
+    </message>
+    <message>
+        <source>The result would be %1 × %2 pixels.</source>
+        <translation>Das Ergebnis wäre %1 × %2 Pixel groß.</translation>
+    </message>
+    <message>
+        <source>The result would need %1; this computer has %2.</source>
+        <translation>Das Ergebnis bräuchte %1; dieser Computer hat %2.</translation>
+    </message>
+    <message>
+        <source>The result would need %1; a picture can hold %2.</source>
+        <translation>Das Ergebnis bräuchte %1; ein Bild fasst höchstens %2.</translation>
     </message>
 </context>
 <context>
@@ -582,6 +642,16 @@
     <message>
         <source>Quality of picture is better than displayed!</source>
         <translation>Bildqualität ist besser als angezeigt!</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <extracomment>A zoom in percent, as the status bar shows it.</extracomment>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Fit (%1)</source>
+        <extracomment>The zoom of a picture fitted to its viewer; %1 is the percentage it comes to.</extracomment>
+        <translation>Eingepasst (%1)</translation>
     </message>
 </context>
 <context>

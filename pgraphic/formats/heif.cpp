@@ -319,15 +319,16 @@ bool MajorBrandIn(const TSignatureHeader& H, std::initializer_list<const char*> 
 
 }  // namespace
 
-// x265 3.5 loses one small block per encoder it opens; under LeakSanitizer (tests, fuzzing)
-// that third-party leak would fail every HEIC save.
+// x265 3.5 loses one small block per encoder it opens, and dav1d one when it is handed a
+// damaged AV1 unit; under LeakSanitizer (tests, fuzzing) these third-party leaks would
+// fail every HEIC save and every such AVIF file.
 #if !defined(__SANITIZE_ADDRESS__) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define __SANITIZE_ADDRESS__ 1
 #endif
 #endif
 #ifdef __SANITIZE_ADDRESS__
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libdav1d.so\n"; }
 #endif
 
 bool CanWriteAVIF() { return CanEncode(heif_compression_AV1); }

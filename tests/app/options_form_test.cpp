@@ -276,6 +276,7 @@ private slots:
         {"OptPalSizeEdit", "QLineEdit"},
         {"OptPalEntriesLabel", "QLabel"},
         {"OptPalIncludeSysColCB", "QCheckBox"},
+        {"OptPalRefineCB", "QCheckBox"},
         {"FrameTabSheet", "QWidget"},
         {"FrameSizeLabel", "QLabel"},
         {"FrameEdit", "QLineEdit"},
@@ -408,7 +409,9 @@ private slots:
         {"OptPalTabSheet", "Optimized palette", "Optimierte Palette"},
         {"OptPalSizeLabel", "Size:", "Größe:"},
         {"OptPalEntriesLabel", "Entries", "Einträge"},
-        {"OptPalIncludeSysColCB", "Include 16 Windows system colors", "16 Windows Systemfarben einbeziehen"},
+        {"OptPalIncludeSysColCB", "Include 16 system colours", "16 Systemfarben einbeziehen"},
+        {"OptPalRefineCB", "Refine the palette (slower, truer colours)",
+         "Palette verfeinern (langsamer, farbgetreuer)"},
         {"SearchPalTabSheet", "Search in unknown palettes", "Suche in unbekannten Paletten"},
         {"SearchColorPreciseRB", "Precise", "Genau"},
         {"SearchColorFastRB", "Fast", "Schnell"},
@@ -747,6 +750,7 @@ private slots:
       In.MemWarning = 1024;
       In.OptimizedPaletteSize = 17;
       In.OptimizedPaletteIncludeSys = false;
+      In.RefinePalette = true;
       In.BorderWidth = 999;
       In.BorderColor = pg::RGBColor(12, 34, 56);
       In.FastUnknownPalette = false;
@@ -786,6 +790,7 @@ private slots:
     Out.MemWarning = 5;
     Out.OptimizedPaletteSize = 3;
     Out.OptimizedPaletteIncludeSys = !In.OptimizedPaletteIncludeSys;
+    Out.RefinePalette = !In.RefinePalette;
     Out.BorderWidth = 3;
     Out.BorderColor = 1;
     Out.FastUnknownPalette = !In.FastUnknownPalette;
@@ -805,6 +810,7 @@ private slots:
     QCOMPARE(Out.MemWarning, In.MemWarning);
     QCOMPARE(Out.OptimizedPaletteSize, In.OptimizedPaletteSize);
     QCOMPARE(Out.OptimizedPaletteIncludeSys, In.OptimizedPaletteIncludeSys);
+    QCOMPARE(Out.RefinePalette, In.RefinePalette);
     QCOMPARE(Out.BorderWidth, In.BorderWidth);
     QCOMPARE(Out.BorderColor, In.BorderColor);
     QCOMPARE(Out.FastUnknownPalette, In.FastUnknownPalette);

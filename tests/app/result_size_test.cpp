@@ -17,6 +17,7 @@ TEST(ResultSize, PercentToPixelsFloors) {
       {"floors a whole product of a fraction one below", 30, 40, 12},
       {"negative percent gives a negative size", -5, 200, 0},
       {"empty source divides", 50, 0, 0},
+      {"a size beyond int overflows", 999999, 300000, 2147483647},
   };
   for (const auto& R : Rows) EXPECT_EQ(PercentToPixels(R.Percent, R.Source), R.Pixels) << R.Fault;
 }

@@ -39,8 +39,8 @@ const QStringList LoadOrder = {
     "TIFFWriteXResolutionDenominator", "TIFFWriteYResolutionNumerator", "TIFFWriteYResolutionDenominator",
     "ScreenGamma", "FastUnknownPalette", "SaveSuggestSourceFileName", "SaveSuggestSourceDirectory", "DoBorder",
     "BorderWidth", "BorderColor", "BorderEllipse", "MinimizeInterference", "OpenDir", "SaveDir", "MemWarning",
-    "IPaletteSize", "AutoOrientOnLoad", "KeepMetadata", "WebPQuality", "WebPLossless", "AVIFCompQuality",
-    "HEICCompQuality"};
+    "IPaletteSize", "AutoOrientOnLoad", "KeepMetadata", "RefinePalette", "WebPQuality", "WebPLossless",
+    "AVIFCompQuality", "HEICCompQuality"};
 
 const QStringList SaveOrder = {
     "Selection", "Language", "OptimizedPaletteSize", "OptimizedPaletteIncludeSys", "StretchMode", "Sharpen",
@@ -51,8 +51,8 @@ const QStringList SaveOrder = {
     "TIFFWriteXResolutionDenominator", "TIFFWriteYResolutionNumerator", "TIFFWriteYResolutionDenominator",
     "ScreenGamma", "FastUnknownPalette", "SaveSuggestSourceFileName", "SaveSuggestSourceDirectory", "IPaletteSize",
     "DoBorder", "OpenDir", "SaveDir", "MemWarning", "BorderWidth", "BorderColor", "BorderEllipse",
-    "MinimizeInterference", "AutoOrientOnLoad", "KeepMetadata", "WebPQuality", "WebPLossless", "AVIFCompQuality",
-    "HEICCompQuality"};
+    "MinimizeInterference", "AutoOrientOnLoad", "KeepMetadata", "RefinePalette", "WebPQuality", "WebPLossless",
+    "AVIFCompQuality", "HEICCompQuality"};
 
 // A float as the store keeps it: the IEEE double's bytes, least significant first.
 QByteArray Float(double Value) {
@@ -103,6 +103,7 @@ TKVSettings ChangedSettings() {
   S.WidthPercent = 33.34L;
   S.HeightPercent = 12.5L;
   S.FastUnknownPalette = false;
+  S.RefinePalette = true;
   S.SaveSuggestSourceFileName = true;
   S.SaveSuggestSourceDirectory = true;
   S.DoBorder = true;
@@ -222,6 +223,7 @@ private slots:
     QCOMPARE(S.WidthPercent, 50.0L);
     QCOMPARE(S.HeightPercent, 50.0L);
     QCOMPARE(S.FastUnknownPalette, true);
+    QCOMPARE(S.RefinePalette, false);
     QCOMPARE(S.SaveSuggestSourceFileName, false);
     QCOMPARE(S.SaveSuggestSourceDirectory, false);
     QCOMPARE(S.DoBorder, false);

@@ -301,3 +301,40 @@ TEST(ShrinkJob, ResultCarriesTheSourceMetadataOnEveryPath) {
     EXPECT_EQ(Result.Image->GetMetadata(), Meta) << R.Path;
   }
 }
+
+// A refined palette brings the 8-bit result closer to the true-colour one, the same on
+// every run; left off, the result is the plain optimized palette's, mapped by the fast
+// search.
+TEST(ShrinkJob, RefinedPaletteMapsCloser) {
+  const auto Src = Source(96, 64);
+  TShrinkParams P = Plain(48, 32);
+  const TShrinkResult Exact = RunShrinkJob(*Src, P);
+  P.Selection = 18;
+  P.OptimizedPaletteSize = 64;
+  EXPECT_FALSE(P.RefinePalette) << "off by default";
+  const TShrinkResult Chosen = RunShrinkJob(*Src, P);
+  P.RefinePalette = true;
+  const TShrinkResult Refined = RunShrinkJob(*Src, P), Again = RunShrinkJob(*Src, P);
+  ASSERT_TRUE(Exact.Image && Chosen.Image && Refined.Image && Again.Image);
+  EXPECT_TRUE(SamePixels(*Refined.Image, *Again.Image));
+
+  const auto SquaredError = [&](const TPixelGraphic& G) {
+    std::int64_t Sum = 0;
+    for (int y = 0; y < G.GetHeight(); ++y)
+      for (int x = 0; x < G.GetWidth(); ++x) {
+        const pg::TRGB A = Exact.Image->GetPixel(x, y), B = G.GetPaletteEntry(G.GetPixel(x, y));
+        const int dr = pg::RedOf(A) - pg::RedOf(B), dg = pg::GreenOf(A) - pg::GreenOf(B), db = pg::BlueOf(A) - pg::BlueOf(B);
+        Sum += dr * dr + dg * dg + db * db;
+      }
+    return Sum;
+  };
+  EXPECT_LT(SquaredError(*Refined.Image), SquaredError(*Chosen.Image));
+
+  TPixelGraphic Expected;
+  Expected.SetFormat(48, 32, 2);
+  Expected.SetDither(true);
+  const auto Stretched = PlainStretch(*Src, 48, 32, 96, 64);
+  pg::CreateOptimizedPalette(Expected, *Stretched, 64, true);
+  Expected.StretchFrom(*Stretched);
+  EXPECT_TRUE(SamePixels(*Chosen.Image, Expected));
+}

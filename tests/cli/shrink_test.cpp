@@ -83,6 +83,29 @@ TEST_F(ShrinkCliTest, BatchGoesOnPastAFailingFile) {
   EXPECT_FALSE(fs::exists(Path("out/bad.png")));
 }
 
+// The refined palette reaches the shrink steps and gives the same files whether one or
+// two files are shrunk at once.
+TEST_F(ShrinkCliTest, RefinedPaletteIsTheSameInEveryBatch) {
+  const std::string A = MakePhoto("a.bmp"), B = MakePhoto("b.bmp");
+  for (const char* Jobs : {"1", "2"}) {
+    const TCliResult Result = RunBinary({"shrink", A, B, "-d", Path(std::string("out") + Jobs), "--colors", "optimized8",
+                                         "--optimized-size", "32", "--refine-palette", "on", "-j", Jobs});
+    ASSERT_EQ(Result.Status, 0) << Result.Err;
+  }
+  kv::TShrinkParams P;
+  P.Width = 20;
+  P.Height = 15;
+  P.Selection = 18;
+  P.OptimizedPaletteSize = 32;
+  P.RefinePalette = true;
+  const kv::TShrinkResult Expected = kv::RunShrinkJob(*Loaded(A), P);
+  ASSERT_TRUE(Expected.Image);
+  for (const char* Name : {"a.bmp", "b.bmp"}) {
+    EXPECT_TRUE(SameImage(*Expected.Image, *Loaded(Path("out1/") + Name))) << Name;
+    EXPECT_EQ(ReadBytes(Path("out1/") + Name), ReadBytes(Path("out2/") + Name)) << Name;
+  }
+}
+
 TEST_F(ShrinkCliTest, NeverWritesOverAnInput) {
   const std::string In = MakePhoto("in.bmp");
   const std::string Before = ReadBytes(In);

@@ -6,6 +6,7 @@
 #include "pgraphic/exceptions.h"
 #include "pgraphic/nearest_index.h"
 #include "pgraphic/pixel_graphic.h"
+#include "pgraphic/sorted_search.h"
 
 using namespace pg;
 
@@ -158,6 +159,55 @@ TEST(ColorSearch, CacheMatchesItsModelOnRandomPalettes) {
         Expected = First;
       }
       ASSERT_EQ(G.NearestPaletteIndex(C), Expected) << "palette size " << Size << " colour " << std::hex << C;
+    }
+  }
+}
+
+// The look-up tables behind the fast searches answer every colour (grey level) as the
+// searches they stand for.
+TEST(ColorSearch, LookUpTablesMatchTheSearches) {
+  const nearest::TSpecial252Fine& Fine = nearest::Special252Fine();
+  const TSpecial252Cells& Cells = Special252Cells();
+  int Mismatches = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const TRGB C = RGBColor(r, g, b);
+        if (nearest::Special252Fast(Fine, Cells, C) != nearest::Special252(Cells, C) && ++Mismatches <= 5)
+          ADD_FAILURE() << "pSpecial252 at " << r << ", " << g << ", " << b;
+      }
+  EXPECT_EQ(Mismatches, 0);
+  for (const TPaletteIdent Ident : {pBlackWhite, pSysGray4, pGray4, pGray16, pGray236, pGray256})
+    for (const bool Weighted : {false, true}) {
+      const nearest::TGrayMap& Map = nearest::GrayMap(Ident, Weighted);
+      TPixelGraphic G;
+      G.SetFormat(1, 1, Ident == pBlackWhite ? 0 : Ident <= pGray16 ? 1 : 2);
+      G.SetPaletteIdent(Ident);
+      G.SetRGBWeighting(Weighted);
+      for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(Map[static_cast<std::size_t>(v)], G.NearestPaletteIndex(RGBColor(v, v, v)))
+            << "ident " << int{Ident} << (Weighted ? " weighted" : "") << ", grey " << v;
+    }
+}
+
+// The sorted search finds the entry the search through every entry finds, the lowest
+// index among equally near ones, on palettes with repeated entries and greens.
+TEST(ColorSearch, SortedSearchMatchesTheExhaustiveSearch) {
+  std::mt19937 Rng(77);
+  for (const int Count : {1, 2, 16, 100, 256}) {
+    TPixelGraphic G;
+    G.SetFormat(1, 1, 2);
+    G.SetPaletteCount(Count);
+    for (int i = 0; i < Count; ++i) {
+      // Few levels per channel, so that equal distances and repeated entries occur.
+      const auto Level = [&] { return static_cast<int>(Rng() % 9) * 32; };
+      G.SetPaletteEntry(i, RGBColor(Level(), Level(), Level()));
+    }
+    G.SetColorCache(false);
+    const TSortedSearch Search(std::vector<TRGB>(G.GetPaletteData(), G.GetPaletteData() + Count));
+    for (int n = 0; n < 20000; ++n) {
+      const TRGB C = static_cast<TRGB>(Rng() & 0xFFFFFF);
+      ASSERT_EQ(Search.Nearest(C), G.NearestPaletteIndex(C)) << Count << " entries, colour " << std::hex << C;
     }
   }
 }

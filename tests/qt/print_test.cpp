@@ -55,7 +55,8 @@ private slots:
   }
 
   // A wide image printed with automatic orientation lands on a landscape page, fills its
-  // width and is centred vertically; the printer is portrait again afterwards.
+  // width and is centred vertically; the printer is portrait again afterwards. The PDF
+  // is titled after what was printed.
   void printsIntoPdf() {
     QTemporaryDir Dir;
     QVERIFY(Dir.isValid());
@@ -73,8 +74,16 @@ private slots:
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 40; ++x)
         G.SetPixel(x, y, x >= 20 ? RGBColor(0, 0, 255) : y < 5 ? RGBColor(0, 255, 0) : RGBColor(255, 0, 0));
-    Print(G, Printer, false, true, nullptr);
+    Print(G, Printer, false, true, nullptr, QStringLiteral("Kaffee – coffee.jpg"));
     QCOMPARE(Printer.pageLayout().orientation(), QPageLayout::Portrait);
+
+    QProcess Info;
+    Info.start(QFileInfo(KORVALA_PDFTOPPM).absolutePath() + "/pdfinfo", {Pdf});
+    QVERIFY(Info.waitForFinished(60000));
+    const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
+    QVERIFY2(Text.contains(QRegularExpression(QStringLiteral("^Title: +Kaffee – coffee\\.jpg$"),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(Text));
 
     QProcess Render;
     Render.start(KORVALA_PDFTOPPM, {"-r", "72", "-png", "-singlefile", Pdf, Dir.filePath("page")});
@@ -92,27 +101,6 @@ private slots:
     QVERIFY(Near(Page.pixel(Page.width() * 3 / 4, Mid + Band + 4), QColor(Qt::white).rgb()));
   }
 
-  // The PDF is titled after what was printed, not after the program and the image's size.
-  void documentTitle() {
-    QTemporaryDir Dir;
-    QVERIFY(Dir.isValid());
-    const QString Pdf = Dir.filePath("title.pdf");
-    QPrinter Printer(QPrinter::HighResolution);
-    Printer.setOutputFormat(QPrinter::PdfFormat);
-    Printer.setOutputFileName(Pdf);
-    TPixelGraphic G;
-    G.SetFormat(4, 4, 3);
-    Print(G, Printer, false, false, nullptr, QStringLiteral("Kaffee – coffee.jpg"));
-    QCOMPARE(Printer.docName(), QStringLiteral("Kaffee – coffee.jpg"));
-
-    QProcess Info;
-    Info.start(QFileInfo(KORVALA_PDFTOPPM).absolutePath() + "/pdfinfo", {Pdf});
-    QVERIFY(Info.waitForFinished(60000));
-    const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
-    QVERIFY2(Text.contains(QRegularExpression(QStringLiteral("^Title: +Kaffee – coffee\\.jpg$"),
-                                              QRegularExpression::MultilineOption)),
-             qPrintable(Text));
-  }
 };
 
 QTEST_MAIN(PrintTest)

@@ -28,6 +28,7 @@ TKVOptimizedPalettePage::TKVOptimizedPalettePage() : TKVOptionsPage("OptPalTabSh
   QSizePolicy Policy = FIncludeSysColors->sizePolicy();
   Policy.setRetainSizeWhenHidden(true);
   FIncludeSysColors->setSizePolicy(Policy);
+  FRefine = NewCheckBox(this, "OptPalRefineCB");
   auto* Row = new QHBoxLayout;
   Row->addWidget(FSizeLabel);
   Row->addWidget(FSizeEdit);
@@ -36,17 +37,20 @@ TKVOptimizedPalettePage::TKVOptimizedPalettePage() : TKVOptionsPage("OptPalTabSh
   auto* Layout = new QVBoxLayout(this);
   Layout->addLayout(Row);
   Layout->addWidget(FIncludeSysColors);
+  Layout->addWidget(FRefine);
   Layout->addStretch(1);
 }
 
 void TKVOptimizedPalettePage::TransferIn(const TKVSettings& Settings) {
   FSizeEdit->setText(QString::number(Settings.OptimizedPaletteSize));
   FIncludeSysColors->setChecked(Settings.OptimizedPaletteIncludeSys);
+  FRefine->setChecked(Settings.RefinePalette);
 }
 
 void TKVOptimizedPalettePage::TransferOut(TKVSettings& Settings) const {
   TakeInteger(FSizeEdit, Settings.OptimizedPaletteSize);
   Settings.OptimizedPaletteIncludeSys = FIncludeSysColors->isChecked();
+  Settings.RefinePalette = FRefine->isChecked();
 }
 
 void TKVOptimizedPalettePage::ShowChecks(bool AllNumbers) {
@@ -58,7 +62,8 @@ void TKVOptimizedPalettePage::RetranslateUi() {
   SetTitle(QT_TR_NOOP("Optimized palette"));
   FSizeLabel->setText(Text(QT_TR_NOOP("Size:")));
   FEntriesLabel->setText(Text(QT_TR_NOOP("Entries")));
-  FIncludeSysColors->setText(Text(QT_TR_NOOP("Include 16 Windows system colors")));
+  FIncludeSysColors->setText(Text(QT_TR_NOOP("Include 16 system colours")));
+  FRefine->setText(Text(QT_TR_NOOP("Refine the palette (slower, truer colours)")));
 }
 
 }  // namespace kv

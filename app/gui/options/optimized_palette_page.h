@@ -1,6 +1,7 @@
 #pragma once
 // The optimized palette page: its size, and whether the 16 system colours are among its
-// entries (offered only where there is room for more than them).
+// entries (offered only where there is room for more than them), and whether the chosen
+// entries are refined towards the picture's colours.
 
 #include "app/gui/options/options_page.h"
 
@@ -24,6 +25,7 @@ private:
   QLineEdit* FSizeEdit;
   QLabel* FEntriesLabel;
   QCheckBox* FIncludeSysColors;
+  QCheckBox* FRefine;
 };
 
 }  // namespace kv

@@ -1,0 +1,19 @@
+#pragma once
+// Lloyd passes (k-means) that move the entries of a chosen palette to the mean of the
+// source colours nearest to them, for a palette that fits the picture more closely.
+
+#include "pgraphic/pixel_graphic.h"
+
+namespace pg {
+
+constexpr int DefaultRefinePasses = 16;
+
+// Moves entries 0 .. Movable - 1 of Dest's palette towards the colours of the 24-bit
+// Source; the entries from Movable on stay as they are but still take the colours
+// nearest to them. An entry no colour is nearest to keeps its place. Integer
+// arithmetic throughout: the same image and palette give the same entries on every
+// run. Progress goes to Dest's OnProgress after each source row counted; an abort
+// leaves the palette as it is. A palette source is left alone.
+void RefinePalette(TPixelGraphic& Dest, const TPixelGraphic& Source, int Movable, int Passes = DefaultRefinePasses);
+
+}  // namespace pg
