@@ -401,8 +401,8 @@
         <translation>Fotos beim Laden aufrichten</translation>
     </message>
     <message>
-        <source>Keep camera data and color profile (JPEG, PNG)</source>
-        <translation>Kameradaten und Farbprofil behalten (JPEG, PNG)</translation>
+        <source>Keep camera data and color profile (JPEG, PNG, WebP, AVIF, HEIC)</source>
+        <translation>Kameradaten und Farbprofil behalten (JPEG, PNG, WebP, AVIF, HEIC)</translation>
     </message>
 </context>
 <context>

@@ -472,7 +472,7 @@ private slots:
          "Verzeichnis der Quell-Grafik vorschlagen"},
         {"PhotoTabSheet", "Photos", "Fotos"},
         {"AutoOrientOnLoadCB", "Turn photos upright on load", "Fotos beim Laden aufrichten"},
-        {"KeepMetadataCB", "Keep camera data and color profile (JPEG, PNG)",
+        {"KeepMetadataCB", "Keep camera data and color profile (JPEG, PNG, WebP, AVIF, HEIC)",
          "Kameradaten und Farbprofil behalten (JPEG, PNG)"},
     };
     for (const auto& [Name, English, German] : Rows)

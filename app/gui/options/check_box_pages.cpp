@@ -50,7 +50,7 @@ void TKVPhotoPage::TransferOut(TKVSettings&) const {
 void TKVPhotoPage::RetranslateUi() {
   SetTitle(QT_TR_NOOP("Photos"));
   FFirst->setText(Text(QT_TR_NOOP("Turn photos upright on load")));
-  FSecond->setText(Text(QT_TR_NOOP("Keep camera data and color profile (JPEG, PNG)")));
+  FSecond->setText(Text(QT_TR_NOOP("Keep camera data and color profile (JPEG, PNG, WebP, AVIF, HEIC)")));
 }
 
 }  // namespace kv
