@@ -473,7 +473,7 @@ private slots:
         {"PhotoTabSheet", "Photos", "Fotos"},
         {"AutoOrientOnLoadCB", "Turn photos upright on load", "Fotos beim Laden aufrichten"},
         {"KeepMetadataCB", "Keep camera data and color profile (JPEG, PNG, WebP, AVIF, HEIC)",
-         "Kameradaten und Farbprofil behalten (JPEG, PNG)"},
+         "Kameradaten und Farbprofil behalten (JPEG, PNG, WebP, AVIF, HEIC)"},
     };
     for (const auto& [Name, English, German] : Rows)
       QTest::newRow(Name) << QString(Name) << QString::fromUtf8(English) << QString::fromUtf8(German);
