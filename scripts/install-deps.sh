@@ -7,14 +7,13 @@ packages=(
   libgtest-dev libgmock-dev
   imagemagick python3-pil libimage-exiftool-perl
   libcli11-dev
-  libheif-dev libheif-examples
+  libheif-dev libheif-examples libwebp-dev libgif-dev webp
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libjpeg-turbo-progs netpbm libtiff-tools
   libbenchmark-dev
   parallel
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core poppler-utils
 )
-packages+=(libwebp-dev libgif-dev webp)
 
 # `--fuzz`: also what the libFuzzer targets need; `--bench`: also the peers that
 # bench/peers.sh times against; `--screenshots`: a virtual display for looking at the
