@@ -1,4 +1,4 @@
-#include "options_form.h"
+#include "app/gui/options_form.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include <exception>
 #include <limits>
 
-#include "pgraphic/qt/worker_handover.h"
+#include "pgraphic/qt/millisecond_clock.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "pgraphic/qt/worker_handover.h"
+#include "pgraphic/qt/millisecond_clock.h"
 
 namespace pg {
 

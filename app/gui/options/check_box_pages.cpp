@@ -1,4 +1,4 @@
-#include "check_box_pages.h"
+#include "app/gui/options/check_box_pages.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "frame_page.h"
+#include "app/gui/options/frame_page.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "jpeg_page.h"
+#include "app/gui/options/jpeg_page.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

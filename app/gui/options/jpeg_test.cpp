@@ -1,4 +1,4 @@
-#include "jpeg_test.h"
+#include "app/gui/options/jpeg_test.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "language_page.h"
+#include "app/gui/options/language_page.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "left_tab_style.h"
+#include "app/gui/options/left_tab_style.h"
 
 #include <QPainter>
 #include <QStyleOptionTab>

@@ -1,4 +1,4 @@
-#include "memory_page.h"
+#include "app/gui/options/memory_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "number_edit.h"
+#include "app/gui/options/number_edit.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "optimized_palette_page.h"
+#include "app/gui/options/optimized_palette_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "options_page.h"
+#include "app/gui/options/options_page.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "png_page.h"
+#include "app/gui/options/png_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

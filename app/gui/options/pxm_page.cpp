@@ -1,4 +1,4 @@
-#include "pxm_page.h"
+#include "app/gui/options/pxm_page.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

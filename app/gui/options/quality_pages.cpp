@@ -1,4 +1,4 @@
-#include "quality_pages.h"
+#include "app/gui/options/quality_pages.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

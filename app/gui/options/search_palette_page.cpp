@@ -1,4 +1,4 @@
-#include "search_palette_page.h"
+#include "app/gui/options/search_palette_page.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "tiff_page.h"
+#include "app/gui/options/tiff_page.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
