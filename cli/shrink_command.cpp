@@ -22,6 +22,7 @@
 #include "cli/batch_progress.h"
 #include "cli/batch_report.h"
 #include "cli/warning_handler.h"
+#include "pgraphic/formats/decoded_rows.h"
 #include "pgraphic/pixel_graphic.h"
 
 namespace fs = std::filesystem;
@@ -299,7 +300,7 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
   });
 
   // --- one image shrunk with the batch's parameters ------------------------------------
-  auto Shrink = [&](const pg::TPixelGraphic& Source, const std::string& Label) {
+  auto Shrink = [&](pg::TRowSource& Source, const std::string& Label) {
     TResultSize Size(Source.GetWidth(), Source.GetHeight(), Keep);
     auto Apply = [&Size](const TSizeArg& A, bool IsWidth) {
       if (A.Percent) IsWidth ? Size.SetWidthPercent(A.Value) : Size.SetHeightPercent(A.Value);
@@ -356,13 +357,15 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
         Where = Refusals[i].Where;
         throw std::runtime_error(Refusals[i].Message);
       }
-      pg::TPixelGraphic Source;
+      std::unique_ptr<pg::TRowSource> Source;
       if (FSkipExisting && OutputUpToDate(In, Output)) {
         Outcome = oUpToDate;
         R.Message = "up to date";
       } else {
         try {
-          Source.LoadFromFile(In);
+          // Decoded while it is shrunk where the format allows: the whole picture is
+          // never held, only the result. Warnings ask as a loaded image's would.
+          Source = pg::OpenRowSource(In, pg::pgwaOKCancelBox);
         } catch (const pg::EPGUnknownFileFormat&) {
           if (!Inputs[i].Found) throw;
           // Folders hold other files too: those no reader knows are passed over.
@@ -371,9 +374,9 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
         }
       }
       if (Outcome == oShrunk) {
-        R.SourceWidth = Source.GetWidth();
-        R.SourceHeight = Source.GetHeight();
-        const auto Result = Shrink(Source, fs::path(In).filename().string());
+        R.SourceWidth = Source->GetWidth();
+        R.SourceHeight = Source->GetHeight();
+        const auto Result = Shrink(*Source, fs::path(In).filename().string());
         Where = Output;
         // Written to a temporary beside it and renamed: the output is whole or absent.
         if (const fs::path Folder = fs::path(Output).parent_path(); !Folder.empty()) fs::create_directories(Folder, Ec);

@@ -20,6 +20,7 @@ namespace pg {
 enum TStretchMode { smFast, smMedium, smPrecise };
 
 class TPGFilter;
+class TRowSource;
 
 // Bit-count index: 0 = 1 bit, 1 = 4 bits, 2 = 8 bits, 3 = 24 bits.
 int BitCountToNum(int Bits);  // raises EPGInvalidBitCountNum for other depths
@@ -134,9 +135,13 @@ public:
   // writer below. Spans leaving the source are not written; the destination is clipped.
   void StretchRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, int SrcWidth,
                    int SrcHeight, const TPixelGraphic& Source);
+  // The same from rows handed out top to bottom (a file decoded while the stretch works).
+  void StretchRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, int SrcWidth,
+                   int SrcHeight, TRowSource& Source);
   // An empty source rectangle produces nothing and fires no events.
   // Same-size copy with conversion to this image's format.
   void CopyRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, const TPixelGraphic& Source);
+  void CopyRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, TRowSource& Source);
   // The whole source onto the whole of this image (which keeps its size and format).
   void StretchFrom(const TPixelGraphic& Source);
 

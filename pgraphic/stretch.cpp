@@ -16,6 +16,7 @@
 #include "pgraphic/exceptions.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/pixel_graphic.h"
+#include "pgraphic/row_source.h"
 
 namespace pg {
 
@@ -146,16 +147,14 @@ inline void SumSpan(const std::uint8_t* p, int Taps, std::uint32_t Inner, const 
 // palette, and a pixel whose index the palette does not hold raises when it is read.
 class TSourceRows {
 public:
-  explicit TSourceRows(const TPixelGraphic& Source) : FSource(Source) {
-    if (Source.GetBitCountNum() == 3) return;
-    for (int i = 0; i < 256; ++i) {
-      try {
-        const TRGB C = Source.GetPaletteEntry(i);
-        FLut[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(BlueOf(C)), static_cast<std::uint8_t>(GreenOf(C)),
-                                             static_cast<std::uint8_t>(RedOf(C))};
-        FValid[static_cast<std::size_t>(i)] = true;
-      } catch (const EPGInvalidPaletteIndex&) {
-      }
+  explicit TSourceRows(TRowSource& Source) : FSource(Source), FBitCountNum(Source.GetBitCountNum()) {
+    if (FBitCountNum == 3) return;
+    const TRGB* Palette = Source.GetPaletteData();
+    for (int i = 0; i < std::min(Source.PaletteCount(), 256); ++i) {
+      const TRGB C = Palette[i];
+      FLut[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(BlueOf(C)), static_cast<std::uint8_t>(GreenOf(C)),
+                                           static_cast<std::uint8_t>(RedOf(C))};
+      FValid[static_cast<std::size_t>(i)] = true;
     }
     FRow.resize(3 * static_cast<std::size_t>(Source.GetWidth()));
   }
@@ -164,8 +163,8 @@ public:
   // columns the caller reads, so that an index outside the palette raises as a read
   // through the palette would.
   const std::uint8_t* Row(int y, int Lo, int Hi, const std::vector<int>& Check) {
-    const std::uint8_t* P = FSource.GetScanLine(y);
-    if (FSource.GetBitCountNum() == 3) return P;
+    const std::uint8_t* P = FSource.Row(y);
+    if (FBitCountNum == 3) return P;
     bool AllValid = true;
     for (int x = Lo; x <= Hi; ++x) {
       const int v = Index(P, x);
@@ -180,14 +179,15 @@ public:
 
 private:
   int Index(const std::uint8_t* P, int x) const {
-    switch (FSource.GetBitCountNum()) {
+    switch (FBitCountNum) {
       case 0: return (P[x >> 3] >> (7 - (x & 7))) & 1;
       case 1: return (x & 1) ? P[x >> 1] & 15 : P[x >> 1] >> 4;
       default: return P[x];
     }
   }
 
-  const TPixelGraphic& FSource;
+  TRowSource& FSource;
+  const int FBitCountNum;
   std::array<std::array<std::uint8_t, 3>, 256> FLut{};
   std::array<bool, 256> FValid{};
   std::vector<std::uint8_t> FRow;
@@ -207,12 +207,18 @@ void TPixelGraphic::StretchFrom(const TPixelGraphic& Source) {
 
 void TPixelGraphic::StretchRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, int SrcWidth,
                                 int SrcHeight, const TPixelGraphic& Source) {
+  TImageRows Rows(Source);
+  StretchRect(DestX, DestY, DestWidth, DestHeight, SrcX, SrcY, SrcWidth, SrcHeight, Rows);
+}
+
+void TPixelGraphic::StretchRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, int SrcWidth,
+                                int SrcHeight, TRowSource& Source) {
   Flush();
   if (DestWidth == SrcWidth && DestHeight == SrcHeight) {
     CopyRect(DestX, DestY, DestWidth, DestHeight, SrcX, SrcY, Source);
     return;
   }
-  if (FWidth < 1 || FHeight < 1 || !FBits || Source.GetWidth() < 1 || Source.GetHeight() < 1 || Source.GetEmpty()) return;
+  if (FWidth < 1 || FHeight < 1 || !FBits || Source.GetWidth() < 1 || Source.GetHeight() < 1) return;
   // An empty source rectangle has nothing to resample; its spans would read outside it
   // or divide by its width.
   if (SrcWidth < 1 || SrcHeight < 1) return;
@@ -370,6 +376,12 @@ void TPixelGraphic::StretchRect(int DestX, int DestY, int DestWidth, int DestHei
 
 void TPixelGraphic::CopyRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY,
                              const TPixelGraphic& Source) {
+  TImageRows Rows(Source);
+  CopyRect(DestX, DestY, DestWidth, DestHeight, SrcX, SrcY, Rows);
+}
+
+void TPixelGraphic::CopyRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY,
+                             TRowSource& Source) {
   Flush();
   if (FWidth < 1 || FHeight < 1 || Source.GetWidth() < 1 || Source.GetHeight() < 1) return;
 

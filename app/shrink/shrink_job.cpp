@@ -96,6 +96,11 @@ void SetPaletteFrom(TPixelGraphic& Dest, const std::vector<pg::TRGB>& Entries, c
 }  // namespace
 
 TShrinkResult RunShrinkJob(const TPixelGraphic& Source, const TShrinkParams& Params, const TShrinkObserver& Observer) {
+  pg::TImageRows Rows(Source);
+  return RunShrinkJob(Rows, Params, Observer);
+}
+
+TShrinkResult RunShrinkJob(pg::TRowSource& Source, const TShrinkParams& Params, const TShrinkObserver& Observer) {
   TShrinkResult Result;
   if (Source.GetWidth() <= 0 || Source.GetHeight() <= 0) return Result;
   if (Params.Selection < 0 || Params.Selection >= PaletteChoiceCount)
@@ -112,6 +117,7 @@ TShrinkResult RunShrinkJob(const TPixelGraphic& Source, const TShrinkParams& Par
   R->StretchRect(0, 0, Width, Height, 0, 0,
                  InterferenceSpan(Source.GetWidth(), Width, Params.MinimizeInterference),
                  InterferenceSpan(Source.GetHeight(), Height, Params.MinimizeInterference), Source);
+  if (!Run.Aborted()) Source.Finish();
 
   if (Params.Sharpen != 0 && !Run.Aborted()) {
     Run.Step(TShrinkStep::Sharpen);

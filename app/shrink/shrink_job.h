@@ -11,6 +11,7 @@
 
 #include "app/shrink/palette_choices.h"
 #include "pgraphic/pixel_graphic.h"
+#include "pgraphic/row_source.h"
 
 namespace kv {
 
@@ -72,5 +73,9 @@ std::string ShrinkMemoryWarningText(std::int64_t Bytes, bool German);
 // optimized size the depth cannot hold).
 TShrinkResult RunShrinkJob(const pg::TPixelGraphic& Source, const TShrinkParams& Params,
                            const TShrinkObserver& Observer = {});
+// The same from rows handed out top to bottom, such as a file decoded while the job
+// works; such a source is read once. Raises what reading the source raised, damage
+// after the last row the stretch needed included.
+TShrinkResult RunShrinkJob(pg::TRowSource& Source, const TShrinkParams& Params, const TShrinkObserver& Observer = {});
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "pgraphic/formats/file_format.h"
 
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
 
 namespace pg {
@@ -28,6 +29,8 @@ void TFileFormatReader::GetInfo(TStream&, int, TPGImageInfo& Info) const {
   Info.BitCount = 0;
   Info.ImageCount = 1;
 }
+
+std::unique_ptr<TRowDecoder> TFileFormatReader::OpenRows(TStream&, const TPixelGraphic&) const { return nullptr; }
 
 void TFileFormatWriter::WriteGraphic(TStream&, TPixelGraphic&) {}
 void TFileFormatWriter::BeginMultiImage(TStream&) {}

@@ -4,12 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pgraphic/pixel_graphic.h"
 #include "pgraphic/stream.h"
 
+
 namespace pg {
+
+class TRowDecoder;
 
 enum TColorResolution : std::uint8_t {
   crBlackWhite, cr2Colors, cr16Grays, cr16SysColors, cr16Colors, cr256Grays, cr256Colors, crTrueColor
@@ -59,6 +63,9 @@ public:
   virtual void ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const;
   // Overwrites every field of Info but FormatName; the caller restores the position.
   virtual void GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const;
+  // The first picture decoded row by row, top to bottom, with Settings' read options;
+  // nullptr when the format cannot hand out rows in that order.
+  virtual std::unique_ptr<TRowDecoder> OpenRows(TStream& Stream, const TPixelGraphic& Settings) const;
 };
 
 class TFileFormatWriter : public TFileFormatReaderWriter {

@@ -15,6 +15,7 @@
 #include "pgraphic/formats/exif.h"
 #include "pgraphic/formats/icc_profile.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
 
@@ -416,68 +417,78 @@ bool TJPGFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
   return Header[0] == 0xFF && Header[1] == 0xD8;
 }
 
+namespace {
+
+class TJPGRowDecoder final : public TRowDecoder {
+public:
+  TJPGRowDecoder(TStream& Stream, const TPixelGraphic& Settings) : FD(Stream, Settings.GetReadWarningAction()) {
+    const std::int64_t DataBytes = Stream.GetSize() - Stream.GetPosition();
+    j_decompress_ptr I = &FD.Info;
+    // Kept by the library for the length of the call; a segment holds at most 65533
+    // bytes, so nothing is cut and the file's size bounds what is kept.
+    FD([I] {
+      jpeg_save_markers(I, ExifMarker, 0xFFFF);
+      jpeg_save_markers(I, IccMarker, 0xFFFF);
+      jpeg_read_header(I, TRUE);
+    });
+    CheckPlausibleSize(DataBytes, *I);
+    const bool Cmyk = I->jpeg_color_space == JCS_CMYK || I->jpeg_color_space == JCS_YCCK;
+    FFormat.Gamma = DefaultGamma;
+    FFormat.Metadata.Exif = ExifFrom(I->marker_list);
+    FFormat.Metadata.IccProfile = IccProfileFrom(I->marker_list);
+    FFormat.Metadata.Orientation = ExifOrientation(FFormat.Metadata.Exif).value_or(1);
+    FFormat.Metadata.CMYKJPEG = Cmyk;
+
+    I->scale_num = 1;
+    I->scale_denom = ReductionFor(*I, Settings);
+    I->dct_method = Settings.GetFastDecode() ? JDCT_IFAST : DCTMethod(JPEGDecompMethod, "JPEGDecompMethod");
+    I->quantize_colors = FALSE;
+    I->dither_mode = JDITHER_NONE;
+    I->two_pass_quantize = FALSE;
+    if (I->out_color_space == JCS_RGB) I->out_color_space = JCS_EXT_BGR;
+    // Four components come as CMYK (the library turns YCCK into it) and are converted
+    // here, row by row.
+    if (Cmyk) I->out_color_space = JCS_CMYK;
+    FD([I] { jpeg_start_decompress(I); });
+
+    if (I->output_components == 1) FFormat.BitCountNum = 2;
+    else if (I->output_components == 3 || (Cmyk && I->output_components == 4)) FFormat.BitCountNum = 3;
+    else Fail(PGLangStr(30));
+    FFormat.PaletteIdent = FFormat.BitCountNum == 2 ? pGray256 : pTrueColor;
+    FFormat.Width = static_cast<int>(I->output_width);
+    FFormat.Height = static_cast<int>(I->output_height);
+    FCmykRow.resize(Cmyk ? 4 * static_cast<std::size_t>(I->output_width) : 0);
+    FInverted = I->saw_Adobe_marker;
+  }
+
+  void ReadRow(std::uint8_t* Target) override {
+    j_decompress_ptr I = &FD.Info;
+    JSAMPROW Row = FCmykRow.empty() ? Target : FCmykRow.data();
+    FD([I, &Row] { jpeg_read_scanlines(I, &Row, 1); });
+    if (!FCmykRow.empty()) CmykRowToBGR(FCmykRow.data(), Target, I->output_width, FInverted);
+  }
+
+  void Finish() override {
+    j_decompress_ptr I = &FD.Info;
+    FD([I] { jpeg_finish_decompress(I); });
+  }
+
+private:
+  TDecompressor FD;
+  std::vector<JSAMPLE> FCmykRow;
+  bool FInverted = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TRowDecoder> TJPGFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic& Settings) const {
+  return std::make_unique<TJPGRowDecoder>(Stream, Settings);
+}
+
 void TJPGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
   if (Index != 0) Fail(PGLangStrS1(7, "Index"));
-  const std::int64_t DataBytes = Stream.GetSize() - Stream.GetPosition();
-  TDecompressor D(Stream, Graphic.GetReadWarningAction());
-  Graphic.SetGamma(DefaultGamma);
-  j_decompress_ptr I = &D.Info;
-  // Kept by the library for the length of the call; a segment holds at most 65533
-  // bytes, so nothing is cut and the file's size bounds what is kept.
-  D([I] {
-    jpeg_save_markers(I, ExifMarker, 0xFFFF);
-    jpeg_save_markers(I, IccMarker, 0xFFFF);
-    jpeg_read_header(I, TRUE);
-  });
-  CheckPlausibleSize(DataBytes, *I);
-  const bool Cmyk = I->jpeg_color_space == JCS_CMYK || I->jpeg_color_space == JCS_YCCK;
-  {
-    TPGMetadata Meta;
-    Meta.Exif = ExifFrom(I->marker_list);
-    Meta.IccProfile = IccProfileFrom(I->marker_list);
-    Meta.Orientation = ExifOrientation(Meta.Exif).value_or(1);
-    Meta.CMYKJPEG = Cmyk;
-    Graphic.SetMetadata(std::move(Meta));
-  }
-
-  I->scale_num = 1;
-  I->scale_denom = ReductionFor(*I, Graphic);
-  I->dct_method = Graphic.GetFastDecode() ? JDCT_IFAST : DCTMethod(JPEGDecompMethod, "JPEGDecompMethod");
-  I->quantize_colors = FALSE;
-  I->dither_mode = JDITHER_NONE;
-  I->two_pass_quantize = FALSE;
-  if (I->out_color_space == JCS_RGB) I->out_color_space = JCS_EXT_BGR;
-  // Four components come as CMYK (the library turns YCCK into it) and are converted
-  // here, row by row.
-  if (Cmyk) I->out_color_space = JCS_CMYK;
-  D([I] { jpeg_start_decompress(I); });
-
-  int BitCountNum = 0;
-  if (I->output_components == 1) BitCountNum = 2;
-  else if (I->output_components == 3 || (Cmyk && I->output_components == 4)) BitCountNum = 3;
-  else Fail(PGLangStr(30));
-  std::vector<JSAMPLE> CmykRow(Cmyk ? 4 * static_cast<std::size_t>(I->output_width) : 0);
-  const bool Inverted = I->saw_Adobe_marker;
-  Graphic.SetFormat(static_cast<int>(I->output_width), static_cast<int>(I->output_height), BitCountNum);
-  if (BitCountNum == 2) Graphic.SetPaletteIdent(pGray256);
-
-  Graphic.ProgressStart();
-  bool Aborted = false;
-  try {
-    while (!Aborted && I->output_scanline < I->output_height) {
-      std::uint8_t* Target = Graphic.GetScanLine(static_cast<int>(I->output_scanline));
-      JSAMPROW Row = Cmyk ? CmykRow.data() : Target;
-      D([I, &Row] { jpeg_read_scanlines(I, &Row, 1); });
-      if (Cmyk) CmykRowToBGR(CmykRow.data(), Target, I->output_width, Inverted);
-      Aborted = Graphic.Progress(static_cast<int>(I->output_scanline), static_cast<int>(I->output_height));
-    }
-  } catch (...) {
-    Graphic.ProgressEnd();
-    throw;
-  }
-  Graphic.ProgressEnd();
-  // After an abort the rows read so far stay; the rest keep what the sizing left.
-  if (!Aborted) D([I] { jpeg_finish_decompress(I); });
+  TJPGRowDecoder Decoder(Stream, Graphic);
+  ReadAllRows(Decoder, Graphic);
 }
 
 void TJPGFileFormatReader::GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/shrink/shrink_job.h"
+#include "pgraphic/formats/decoded_rows.h"
 #include "pgraphic/optimized_palette.h"
 
 using namespace kv;
@@ -337,4 +341,45 @@ TEST(ShrinkJob, RefinedPaletteMapsCloser) {
   pg::CreateOptimizedPalette(Expected, *Stretched, 64, true);
   Expected.StretchFrom(*Stretched);
   EXPECT_TRUE(SamePixels(*Chosen.Image, Expected));
+}
+
+TEST(ShrinkJob, AFileDecodedWhileTheJobRunsGivesTheLoadedFilesResult) {
+  const auto Dir = std::filesystem::temp_directory_path() / ("kv_shrink_rows_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(Dir);
+  const auto Colour = Source(97, 65);  // one more than twice the result: the interference span
+  TPixelGraphic Grey;
+  Grey.SetFormat(97, 65, 2);
+  Grey.SetPaletteIdent(pg::pGray256);
+  for (int y = 0; y < 65; ++y)
+    for (int x = 0; x < 97; ++x) Grey.SetPixel(x, y, (x * 7 + y * 3) % 256);
+  const std::string ColourFile = (Dir / "colour.jpg").string(), GreyFile = (Dir / "grey.jpg").string();
+  Colour->SaveToFile(ColourFile);
+  Grey.SaveToFile(GreyFile);
+
+  const struct {
+    const char* Name;
+    const std::string& File;
+    int Selection;
+    int Sharpen;
+    bool Border;
+  } Cases[] = {
+      {"true colour, sharpened, bordered", ColourFile, TrueColorChoice, 50, true},
+      {"optimized 8 bits", ColourFile, 18, 0, false},
+      {"grey source's own palette", GreyFile, 16, 30, false},
+  };
+  for (const auto& C : Cases) {
+    TShrinkParams P = Plain(48, 32);
+    P.Selection = C.Selection;
+    P.Sharpen = C.Sharpen;
+    P.DoBorder = C.Border;
+    TPixelGraphic Loaded;
+    Loaded.LoadFromFile(C.File);
+    const TShrinkResult Expected = RunShrinkJob(Loaded, P);
+    const auto Rows = pg::OpenRowSource(C.File, pg::pgwaRaise, 1);
+    const TShrinkResult Streamed = RunShrinkJob(*Rows, P);
+    ASSERT_TRUE(Expected.Image && Streamed.Image) << C.Name;
+    EXPECT_TRUE(SamePixels(*Streamed.Image, *Expected.Image)) << C.Name;
+    EXPECT_EQ(Streamed.Image->GetMetadata(), Expected.Image->GetMetadata()) << C.Name;
+  }
+  std::filesystem::remove_all(Dir);
 }
