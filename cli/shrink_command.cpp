@@ -288,6 +288,9 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
   }
   const bool Tty = !FQuiet && &Err == &std::cerr && isatty(STDERR_FILENO);
   TBatchProgress Progress(Err, Tty, Inputs.size());
+  // Files are shrunk side by side; threads no file needs compute rows in bands.
+  const std::size_t Threads = std::min<std::size_t>(FJobs, Inputs.size());
+  if (Threads <= 1) Base.Threads = static_cast<int>(FJobs);
 
   // The warning boxes come from every worker; they share the error stream's lock.
   const pg::TPGWarningBoxHandler Previous = pg::GetPGWarningBoxHandler();
@@ -403,7 +406,6 @@ int TShrinkCommand::Run(std::ostream& Out, std::ostream& Err) const {
   auto Work = [&] {
     for (std::size_t i; (i = Next++) < Inputs.size();) Process(i);
   };
-  const std::size_t Threads = std::min<std::size_t>(FJobs, Inputs.size());
   if (Threads <= 1) {
     Work();
   } else {

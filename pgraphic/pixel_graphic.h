@@ -184,6 +184,12 @@ public:
   void SetDitherErrorLimitAuto(bool Value) { FDitherErrorLimitAuto = Value; }
   bool GetDitherErrorLimitSoft() const { return FDitherErrorLimitSoft; }
   void SetDitherErrorLimitSoft(bool Value) { FDitherErrorLimitSoft = Value; }
+  // Threads that compute rows of a stretch or a filter into this image side by side, a
+  // band each, where rows are independent (a true-colour image without error diffusion,
+  // a source in memory, a filter without state); 1 computes row by row. The pixels are
+  // the same either way.
+  int GetBandThreads() const { return FBandThreads; }
+  void SetBandThreads(int Value) { FBandThreads = Value < 1 ? 1 : Value; }
   TStretchMode GetStretchMode() const { return FStretchMode; }
   void SetStretchMode(TStretchMode Value) { FStretchMode = Value; }
   TPGWarningAction GetReadWarningAction() const { return FReadWarningAction; }
@@ -298,6 +304,7 @@ private:
   TStretchMode FStretchMode = smPrecise;
   int FUpdateCount = 0;
   TPGWarningAction FReadWarningAction = pgwaOKCancelBox;
+  int FBandThreads = 1;
   TPGWarningAction FSaveColorResWarningAction = pgwaOKCancelBox;
   mutable bool FCanvasInUse = false;
   int FWidth = 0;

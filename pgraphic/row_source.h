@@ -27,6 +27,9 @@ public:
   // Row Y's pixels in the image's format. Y never decreases from one call to the next,
   // and the pointer stays valid until the next call. Raises what reading the file raised.
   virtual const std::uint8_t* Row(int Y) = 0;
+  // The image in memory the rows come from, which any number of threads may read at
+  // once; nullptr for rows that exist only while they are handed out.
+  virtual const TPixelGraphic* Image() const { return nullptr; }
   // Waits until the whole source has been read and raises what reading it raised, so
   // that a damaged end is reported even when the step needed none of its rows.
   virtual void Finish() {}
@@ -44,6 +47,7 @@ public:
   const TRGB* GetPaletteData() const override;
   const TPGMetadata& GetMetadata() const override;
   const std::uint8_t* Row(int Y) override;
+  const TPixelGraphic* Image() const override { return &FImage; }
 
 private:
   const TPixelGraphic& FImage;

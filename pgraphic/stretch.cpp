@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "pgraphic/conversion_scope.h"
 #include "pgraphic/exceptions.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/pixel_graphic.h"
+#include "pgraphic/row_bands.h"
 #include "pgraphic/row_source.h"
 
 namespace pg {
@@ -211,6 +213,184 @@ void TPixelGraphic::StretchRect(int DestX, int DestY, int DestWidth, int DestHei
   StretchRect(DestX, DestY, DestWidth, DestHeight, SrcX, SrcY, SrcWidth, SrcHeight, Rows);
 }
 
+namespace {
+
+// What every row of one stretch shares: the axes and the spans of the listed columns.
+// The source pixels of a column span are contiguous: First, then inner pixels of
+// weight D, then Last.
+struct TStretchPlan {
+  TStretchPlan(TStretchMode Mode, int Left, int Right, int DestX, int DestY, int DestWidth, int DestHeight, int SrcX,
+               int SrcY, int SrcWidth, int SrcHeight, const TRowSource& Source)
+      : Cols(Mode, SrcWidth, DestWidth, SrcX, DestX, Source.GetWidth()),
+        Rows(Mode, SrcHeight, DestHeight, SrcY, DestY, Source.GetHeight()),
+        HDiv(Cols.Divisor),
+        VDiv(Rows.Divisor),
+        Inner(static_cast<std::uint64_t>(Cols.D)),
+        Inner32(static_cast<std::uint32_t>(Cols.D)),
+        NarrowH(Cols.Divisor < (1 << 24)),
+        Narrow(Rows.Divisor < (1 << 24)),
+        SrcLo(Source.GetWidth()) {
+    for (int x = Left; x <= Right; ++x) {
+      const TStretchSpan P = Cols.Span(x);
+      if (!P.Valid) continue;
+      const int Taps = P.Kind == 0 || P.First == P.Last ? 1 : static_cast<int>(P.Last - P.First + 1);
+      Columns.push_back(x);
+      ColFirst.push_back(static_cast<int>(P.First));
+      ColTaps.push_back(Taps);
+      ColFirstWeight.push_back(static_cast<std::uint64_t>(P.FirstWeight));
+      ColLastWeight.push_back(static_cast<std::uint64_t>(P.LastWeight));
+      SingleTaps &= Taps == 1 && P.FirstWeight == Cols.Divisor;
+      UpToTwoTaps &= Taps <= 2;
+      SrcLo = std::min(SrcLo, static_cast<int>(P.First));
+      SrcHi = std::max(SrcHi, static_cast<int>(P.Last));
+      Checked.push_back(static_cast<int>(P.First));
+      if (Taps > 1) Checked.push_back(static_cast<int>(P.Last));
+    }
+    // Below 2^24 every horizontal sum fits 32 bits (at most 255 times the divisor).
+    if (NarrowH)
+      for (std::size_t c = 0; c < Columns.size(); ++c)
+        ColWeights32.push_back(
+            {static_cast<std::uint32_t>(ColFirstWeight[c]), static_cast<std::uint32_t>(ColLastWeight[c])});
+  }
+
+  const TAxis Cols, Rows;
+  const TDivider HDiv, VDiv;
+  const std::uint64_t Inner;
+  const std::uint32_t Inner32;
+  // Vertical sums stay below 2^32 when the divisor is below 2^24 (each term is at most
+  // 255 times its weight), so they fit 32-bit lanes the compiler can vectorise.
+  const bool NarrowH, Narrow;
+  std::vector<int> Columns, ColFirst, ColTaps, Checked;
+  std::vector<std::uint64_t> ColFirstWeight, ColLastWeight;
+  std::vector<std::array<std::uint32_t, 2>> ColWeights32;
+  int SrcLo, SrcHi = -1;
+  bool SingleTaps = true, UpToTwoTaps = true;
+};
+
+// The rows of one run over a plan, with their own source rows and sums, so that bands
+// of an image can run side by side.
+class TStretchRows {
+public:
+  TStretchRows(const TStretchPlan& Plan, TRowSource& Source)
+      : FPlan(Plan), FSourceRows(Source), FN(Plan.Columns.size()), FAcc32(3 * FN), FAcc64(Plan.Narrow ? 0 : 3 * FN),
+        FColors(3 * FN) {}
+
+  // Computes the colours of destination row y into Colors(); false when the row's span
+  // leaves the source.
+  bool Row(int y) {
+    const TStretchSpan P = FPlan.Rows.Span(y);
+    if (!P.Valid) return false;
+    const std::size_t n = FN;
+    if ((P.Kind == 0 || P.First == P.Last) && P.FirstWeight == FPlan.Rows.Divisor) {
+      // One source row of full weight: its sums are the colours.
+      const std::uint32_t* Sums = SummedRow(P.First);
+      for (std::size_t c = 0; c < 3 * n; ++c) FColors[c] = static_cast<std::uint8_t>(Sums[c]);
+    } else if (FPlan.Narrow) {
+      std::fill(FAcc32.begin(), FAcc32.end(), 0);
+      FPlan.Rows.ForEachTap(P, [&](std::int64_t i, std::int64_t w) {
+        const std::uint32_t* Sums = SummedRow(i);
+        const auto W = static_cast<std::uint32_t>(w);
+        std::uint32_t* A = FAcc32.data();
+        for (std::size_t c = 0; c < 3 * n; ++c) A[c] += Sums[c] * W;
+      });
+      for (std::size_t c = 0; c < 3 * n; ++c) FColors[c] = static_cast<std::uint8_t>(FPlan.VDiv(FAcc32[c]));
+    } else {
+      std::fill(FAcc64.begin(), FAcc64.end(), 0);
+      FPlan.Rows.ForEachTap(P, [&](std::int64_t i, std::int64_t w) {
+        const std::uint32_t* Sums = SummedRow(i);
+        for (std::size_t c = 0; c < 3 * n; ++c) FAcc64[c] += Sums[c] * static_cast<std::uint64_t>(w);
+      });
+      for (std::size_t c = 0; c < 3 * n; ++c) FColors[c] = static_cast<std::uint8_t>(FPlan.VDiv(FAcc64[c]));
+    }
+    return true;
+  }
+
+  // BGR per listed column.
+  const std::uint8_t* Colors() const { return FColors.data(); }
+
+private:
+  // Horizontal sums (divided) of source row i: B, G, R per listed column. The last two
+  // are kept, as neighbouring destination rows share their boundary source rows.
+  const std::uint32_t* SummedRow(std::int64_t i) {
+    for (auto& S : FSummed)
+      if (S.Row == i) return S.Sums.data();
+    TSummedRow& S = FSummed[static_cast<std::size_t>(FOlder)];
+    FOlder ^= 1;
+    S.Row = i;
+    const std::size_t n = FN;
+    const TStretchPlan& L = FPlan;
+    S.Sums.resize(3 * n);
+    const std::uint8_t* Src = FSourceRows.Row(static_cast<int>(i), L.SrcLo, L.SrcHi, L.Checked);
+    std::uint32_t* Out = S.Sums.data();
+    if (L.SingleTaps) {
+      // One source pixel of full weight: the division gives the pixel back.
+      for (std::size_t c = 0; c < n; ++c) {
+        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(L.ColFirst[c]);
+        Out[3 * c] = p[0], Out[3 * c + 1] = p[1], Out[3 * c + 2] = p[2];
+      }
+    } else if (L.UpToTwoTaps) {
+      for (std::size_t c = 0; c < n; ++c) {
+        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(L.ColFirst[c]);
+        const std::uint64_t wF = L.ColFirstWeight[c], wL = L.ColTaps[c] == 2 ? L.ColLastWeight[c] : 0;
+        const std::uint8_t* q = L.ColTaps[c] == 2 ? p + 3 : p;
+        Out[3 * c] = static_cast<std::uint32_t>(L.HDiv(wF * p[0] + wL * q[0]));
+        Out[3 * c + 1] = static_cast<std::uint32_t>(L.HDiv(wF * p[1] + wL * q[1]));
+        Out[3 * c + 2] = static_cast<std::uint32_t>(L.HDiv(wF * p[2] + wL * q[2]));
+      }
+    } else if (L.NarrowH) {
+      for (std::size_t c = 0; c < n; ++c) {
+        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(L.ColFirst[c]);
+        const int Taps = L.ColTaps[c];
+        std::uint32_t Sum[3];
+        switch (Taps) {  // the usual spans of whole-number ratios, unrolled
+          case 3: SumSpan<3>(p, Taps, L.Inner32, L.ColWeights32[c], Sum); break;
+          case 4: SumSpan<4>(p, Taps, L.Inner32, L.ColWeights32[c], Sum); break;
+          case 5: SumSpan<5>(p, Taps, L.Inner32, L.ColWeights32[c], Sum); break;
+          default: SumSpan<0>(p, Taps, L.Inner32, L.ColWeights32[c], Sum); break;
+        }
+        Out[3 * c] = static_cast<std::uint32_t>(L.HDiv(Sum[0]));
+        Out[3 * c + 1] = static_cast<std::uint32_t>(L.HDiv(Sum[1]));
+        Out[3 * c + 2] = static_cast<std::uint32_t>(L.HDiv(Sum[2]));
+      }
+    } else {
+      for (std::size_t c = 0; c < n; ++c) {
+        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(L.ColFirst[c]);
+        const std::uint64_t wF = L.ColFirstWeight[c];
+        std::uint64_t b = wF * p[0], g = wF * p[1], r = wF * p[2];
+        if (L.ColTaps[c] > 1) {
+          const std::uint8_t* Last = p + 3 * static_cast<std::size_t>(L.ColTaps[c] - 1);
+          std::uint64_t sb = 0, sg = 0, sr = 0;
+          for (const std::uint8_t* q = p + 3; q < Last; q += 3) sb += q[0], sg += q[1], sr += q[2];
+          const std::uint64_t wL = L.ColLastWeight[c];
+          b += L.Inner * sb + wL * Last[0];
+          g += L.Inner * sg + wL * Last[1];
+          r += L.Inner * sr + wL * Last[2];
+        }
+        Out[3 * c] = static_cast<std::uint32_t>(L.HDiv(b));
+        Out[3 * c + 1] = static_cast<std::uint32_t>(L.HDiv(g));
+        Out[3 * c + 2] = static_cast<std::uint32_t>(L.HDiv(r));
+      }
+    }
+    return Out;
+  }
+
+  struct TSummedRow {
+    std::int64_t Row = -1;
+    std::vector<std::uint32_t> Sums;
+  };
+
+  const TStretchPlan& FPlan;
+  TSourceRows FSourceRows;
+  const std::size_t FN;
+  std::array<TSummedRow, 2> FSummed;
+  int FOlder = 0;
+  std::vector<std::uint32_t> FAcc32;
+  std::vector<std::uint64_t> FAcc64;
+  std::vector<std::uint8_t> FColors;
+};
+
+}  // namespace
+
 void TPixelGraphic::StretchRect(int DestX, int DestY, int DestWidth, int DestHeight, int SrcX, int SrcY, int SrcWidth,
                                 int SrcHeight, TRowSource& Source) {
   Flush();
@@ -230,146 +410,36 @@ void TPixelGraphic::StretchRect(int DestX, int DestY, int DestWidth, int DestHei
 
   TConversionScope Scope(*this);
   SetUpDither(*this);
-  const TAxis Cols(FStretchMode, SrcWidth, DestWidth, SrcX, DestX, Source.GetWidth());
-  const TAxis Rows(FStretchMode, SrcHeight, DestHeight, SrcY, DestY, Source.GetHeight());
-
-  // Column spans of the listed (valid) columns. The source pixels of a span are
-  // contiguous: First, then inner pixels of weight D, then Last.
-  std::vector<int> Columns, ColFirst, ColTaps, Checked;
-  std::vector<std::uint64_t> ColFirstWeight, ColLastWeight;
-  int SrcLo = Source.GetWidth(), SrcHi = -1;
-  bool SingleTaps = true, UpToTwoTaps = true;
-  for (int x = Left; x <= Right; ++x) {
-    const TStretchSpan P = Cols.Span(x);
-    if (!P.Valid) continue;
-    const int Taps = P.Kind == 0 || P.First == P.Last ? 1 : static_cast<int>(P.Last - P.First + 1);
-    Columns.push_back(x);
-    ColFirst.push_back(static_cast<int>(P.First));
-    ColTaps.push_back(Taps);
-    ColFirstWeight.push_back(static_cast<std::uint64_t>(P.FirstWeight));
-    ColLastWeight.push_back(static_cast<std::uint64_t>(P.LastWeight));
-    SingleTaps &= Taps == 1 && P.FirstWeight == Cols.Divisor;
-    UpToTwoTaps &= Taps <= 2;
-    SrcLo = std::min(SrcLo, static_cast<int>(P.First));
-    SrcHi = std::max(SrcHi, static_cast<int>(P.Last));
-    Checked.push_back(static_cast<int>(P.First));
-    if (Taps > 1) Checked.push_back(static_cast<int>(P.Last));
-  }
-  const std::size_t n = Columns.size();
-  const TDivider HDiv(Cols.Divisor), VDiv(Rows.Divisor);
-  const auto Inner = static_cast<std::uint64_t>(Cols.D);
-  // Below 2^24 every horizontal sum fits 32 bits (at most 255 times the divisor).
-  const bool NarrowH = Cols.Divisor < (1 << 24);
-  const auto Inner32 = static_cast<std::uint32_t>(Cols.D);
-  std::vector<std::array<std::uint32_t, 2>> ColWeights32;
-  if (NarrowH)
-    for (std::size_t c = 0; c < n; ++c)
-      ColWeights32.push_back({static_cast<std::uint32_t>(ColFirstWeight[c]), static_cast<std::uint32_t>(ColLastWeight[c])});
-
-  TSourceRows SourceRows(Source);
-  // Horizontal sums (divided) of the last two source rows: B, G, R per listed column.
-  struct TSummedRow {
-    std::int64_t Row = -1;
-    std::vector<std::uint32_t> Sums;
-  };
-  std::array<TSummedRow, 2> Summed;
-  int Older = 0;
-  const auto SummedRow = [&](std::int64_t i) -> const std::uint32_t* {
-    for (auto& S : Summed)
-      if (S.Row == i) return S.Sums.data();
-    TSummedRow& S = Summed[static_cast<std::size_t>(Older)];
-    Older ^= 1;
-    S.Row = i;
-    S.Sums.resize(3 * n);
-    const std::uint8_t* Src = SourceRows.Row(static_cast<int>(i), SrcLo, SrcHi, Checked);
-    std::uint32_t* Out = S.Sums.data();
-    if (SingleTaps) {
-      // One source pixel of full weight: the division gives the pixel back.
-      for (std::size_t c = 0; c < n; ++c) {
-        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(ColFirst[c]);
-        Out[3 * c] = p[0], Out[3 * c + 1] = p[1], Out[3 * c + 2] = p[2];
-      }
-    } else if (UpToTwoTaps) {
-      for (std::size_t c = 0; c < n; ++c) {
-        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(ColFirst[c]);
-        const std::uint64_t wF = ColFirstWeight[c], wL = ColTaps[c] == 2 ? ColLastWeight[c] : 0;
-        const std::uint8_t* q = ColTaps[c] == 2 ? p + 3 : p;
-        Out[3 * c] = static_cast<std::uint32_t>(HDiv(wF * p[0] + wL * q[0]));
-        Out[3 * c + 1] = static_cast<std::uint32_t>(HDiv(wF * p[1] + wL * q[1]));
-        Out[3 * c + 2] = static_cast<std::uint32_t>(HDiv(wF * p[2] + wL * q[2]));
-      }
-    } else if (NarrowH) {
-      for (std::size_t c = 0; c < n; ++c) {
-        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(ColFirst[c]);
-        const int Taps = ColTaps[c];
-        std::uint32_t Sum[3];
-        switch (Taps) {  // the usual spans of whole-number ratios, unrolled
-          case 3: SumSpan<3>(p, Taps, Inner32, ColWeights32[c], Sum); break;
-          case 4: SumSpan<4>(p, Taps, Inner32, ColWeights32[c], Sum); break;
-          case 5: SumSpan<5>(p, Taps, Inner32, ColWeights32[c], Sum); break;
-          default: SumSpan<0>(p, Taps, Inner32, ColWeights32[c], Sum); break;
-        }
-        Out[3 * c] = static_cast<std::uint32_t>(HDiv(Sum[0]));
-        Out[3 * c + 1] = static_cast<std::uint32_t>(HDiv(Sum[1]));
-        Out[3 * c + 2] = static_cast<std::uint32_t>(HDiv(Sum[2]));
-      }
-    } else {
-      for (std::size_t c = 0; c < n; ++c) {
-        const std::uint8_t* p = Src + 3 * static_cast<std::size_t>(ColFirst[c]);
-        const std::uint64_t wF = ColFirstWeight[c];
-        std::uint64_t b = wF * p[0], g = wF * p[1], r = wF * p[2];
-        if (ColTaps[c] > 1) {
-          const std::uint8_t* Last = p + 3 * static_cast<std::size_t>(ColTaps[c] - 1);
-          std::uint64_t sb = 0, sg = 0, sr = 0;
-          for (const std::uint8_t* q = p + 3; q < Last; q += 3) sb += q[0], sg += q[1], sr += q[2];
-          const std::uint64_t wL = ColLastWeight[c];
-          b += Inner * sb + wL * Last[0];
-          g += Inner * sg + wL * Last[1];
-          r += Inner * sr + wL * Last[2];
-        }
-        Out[3 * c] = static_cast<std::uint32_t>(HDiv(b));
-        Out[3 * c + 1] = static_cast<std::uint32_t>(HDiv(g));
-        Out[3 * c + 2] = static_cast<std::uint32_t>(HDiv(r));
-      }
-    }
-    return Out;
-  };
-
-  // Vertical sums stay below 2^32 when the divisor is below 2^24 (each term is at
-  // most 255 times its weight), so they fit 32-bit lanes the compiler can vectorise.
-  const bool Narrow = Rows.Divisor < (1 << 24);
-  std::vector<std::uint32_t> Acc32(3 * n);
-  std::vector<std::uint64_t> Acc64(Narrow ? 0 : 3 * n);
-  std::vector<std::uint8_t> Colors(3 * n);
+  const TStretchPlan Plan(FStretchMode, Left, Right, DestX, DestY, DestWidth, DestHeight, SrcX, SrcY, SrcWidth,
+                          SrcHeight, Source);
   Scope.Start();
+
+  // Bands need a source every band can read at once, and a destination whose rows are
+  // written independently: true colour, no error diffusion.
+  const TPixelGraphic* Shared = Source.Image();
+  if (FBandThreads > 1 && Shared && FBitCountNum == 3 && !Dithering()) {
+    RunInBands(
+        Top, Bottom, FBandThreads,
+        [&](int From, int To, const std::function<bool()>& RowDone) {
+          TImageRows Rows(*Shared);
+          TStretchRows Band(Plan, Rows);
+          for (int y = From; y <= To; ++y)
+            if (Band.Row(y)) {
+              WriteRow(y, Plan.Columns.data(), Plan.Columns.size(), Band.Colors());
+              if (RowDone()) break;
+            }
+        },
+        [&](int Done) { return Progress(Done - 1, Bottom - Top); });
+    return;
+  }
+
+  TStretchRows Rows(Plan, Source);
   for (int y = Top; y <= Bottom; ++y) {
-    const TStretchSpan P = Rows.Span(y);
-    if (!P.Valid) {
+    if (!Rows.Row(y)) {
       if (Dithering()) NextDitherRow();
       continue;
     }
-    if ((P.Kind == 0 || P.First == P.Last) && P.FirstWeight == Rows.Divisor) {
-      // One source row of full weight: its sums are the colours.
-      const std::uint32_t* Sums = SummedRow(P.First);
-      for (std::size_t c = 0; c < 3 * n; ++c) Colors[c] = static_cast<std::uint8_t>(Sums[c]);
-    } else if (Narrow) {
-      std::fill(Acc32.begin(), Acc32.end(), 0);
-      Rows.ForEachTap(P, [&](std::int64_t i, std::int64_t w) {
-        const std::uint32_t* Sums = SummedRow(i);
-        const auto W = static_cast<std::uint32_t>(w);
-        std::uint32_t* A = Acc32.data();
-        for (std::size_t c = 0; c < 3 * n; ++c) A[c] += Sums[c] * W;
-      });
-      for (std::size_t c = 0; c < 3 * n; ++c) Colors[c] = static_cast<std::uint8_t>(VDiv(Acc32[c]));
-    } else {
-      std::fill(Acc64.begin(), Acc64.end(), 0);
-      Rows.ForEachTap(P, [&](std::int64_t i, std::int64_t w) {
-        const std::uint32_t* Sums = SummedRow(i);
-        for (std::size_t c = 0; c < 3 * n; ++c) Acc64[c] += Sums[c] * static_cast<std::uint64_t>(w);
-      });
-      for (std::size_t c = 0; c < 3 * n; ++c) Colors[c] = static_cast<std::uint8_t>(VDiv(Acc64[c]));
-    }
-    WriteConverted(*this, y, Columns, Colors.data());
+    WriteConverted(*this, y, Plan.Columns, Rows.Colors());
     if (Progress(y - Top, Bottom - Top)) break;
   }
 }

@@ -1,6 +1,7 @@
 #include "app/gui/shrink_job_runner.h"
 
 #include <QLocale>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -135,7 +136,10 @@ void TKVShrinkJobRunner::Start(const TKVJobInput& In) {
   FAbort = std::make_shared<std::atomic_bool>(false);
   FRunParams = In.Params;
   const int Run = ++FRun;
-  auto Work = [this, Source = In.Source, Params = In.Params.Shrink, Abort = FAbort, Run]() {
+  TShrinkParams Params = In.Params.Shrink;
+  // The steps whose rows are independent use every core; the result is the same.
+  Params.Threads = std::max(1, QThread::idealThreadCount());
+  auto Work = [this, Source = In.Source, Params, Abort = FAbort, Run]() {
     auto Outcome = std::make_shared<TOutcome>();
     int Step = 0, Shown = -1;
     std::uint64_t ShownAt = 0;

@@ -114,6 +114,7 @@ TShrinkResult RunShrinkJob(pg::TRowSource& Source, const TShrinkParams& Params, 
   Run.Step(TShrinkStep::Stretch);
   std::unique_ptr<TPixelGraphic> R = Run.NewImage(Width, Height, 3);
   R->SetStretchMode(Params.StretchMode);
+  R->SetBandThreads(Params.Threads);
   R->StretchRect(0, 0, Width, Height, 0, 0,
                  InterferenceSpan(Source.GetWidth(), Width, Params.MinimizeInterference),
                  InterferenceSpan(Source.GetHeight(), Height, Params.MinimizeInterference), Source);
@@ -122,6 +123,7 @@ TShrinkResult RunShrinkJob(pg::TRowSource& Source, const TShrinkParams& Params, 
   if (Params.Sharpen != 0 && !Run.Aborted()) {
     Run.Step(TShrinkStep::Sharpen);
     auto S = Run.NewImage(Width, Height, 3);
+    S->SetBandThreads(Params.Threads);
     pg::TConvFilter F;
     F.MakeSharpenKernel(pg::kkTriangle, false, 0.75L, Params.Sharpen);
     S->ApplyFilter(F, *R);

@@ -35,6 +35,8 @@ struct TShrinkParams {
   bool RGBWeighting = true;
   bool FastUnknownPalette = true;
   std::vector<pg::TRGB> IndividualPalette;       // entries of the "Individual" rows
+  int Threads = 1;                               // the stretch and sharpening compute rows
+                                                 // in this many bands side by side
 };
 
 enum class TShrinkStep { Stretch, Sharpen, Border, OptimizedPalette, Mapping };

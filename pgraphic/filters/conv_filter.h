@@ -15,6 +15,7 @@ public:
   TConvFilter();  // the identity: a 1 x 1 kernel of weight 1
 
   TRGB FilterPixel(int X, int Y) override;
+  bool IsStateless() const override { return true; }
 
   int GetWidth() const { return FWidth; }
   int GetHeight() const { return FHeight; }

@@ -1,12 +1,14 @@
 #include "pgraphic/filters/filter.h"
 
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <vector>
 
 #include "pgraphic/conversion_scope.h"
 #include "pgraphic/exceptions.h"
 #include "pgraphic/lang_str.h"
+#include "pgraphic/row_bands.h"
 
 namespace pg {
 
@@ -46,10 +48,9 @@ void TPixelGraphic::ApplyFilter(TPGFilter& Filter, const TPixelGraphic& Source) 
   const auto W = static_cast<std::size_t>(FWidth);
   std::vector<int> Columns(W);
   std::iota(Columns.begin(), Columns.end(), 0);
-  std::vector<std::uint8_t> Colors(3 * W);
-  for (int y = 0; y < FHeight; ++y) {
-    // Pixels are filtered in the order the writer visits them (serpentine), so a
-    // filter that keeps state sees the same sequence as the error diffusion.
+  // Pixels are filtered in the order the writer visits them (serpentine), so a filter
+  // that keeps state sees the same sequence as the error diffusion.
+  const auto FilterRow = [&](int y, std::uint8_t* Colors) {
     for (std::size_t i = 0; i < W; ++i) {
       const std::size_t x = (y & 1) ? W - 1 - i : i;
       const TRGB C = Filter.FilterPixel(static_cast<int>(x), y);
@@ -57,6 +58,24 @@ void TPixelGraphic::ApplyFilter(TPGFilter& Filter, const TPixelGraphic& Source) 
       Colors[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(C));
       Colors[3 * x + 2] = static_cast<std::uint8_t>(RedOf(C));
     }
+  };
+  if (FBandThreads > 1 && Filter.IsStateless() && FBitCountNum == 3 && !Dithering()) {
+    RunInBands(
+        0, FHeight - 1, FBandThreads,
+        [&](int From, int To, const std::function<bool()>& RowDone) {
+          std::vector<std::uint8_t> Colors(3 * W);
+          for (int y = From; y <= To; ++y) {
+            FilterRow(y, Colors.data());
+            WriteRow(y, Columns.data(), W, Colors.data());
+            if (RowDone()) break;
+          }
+        },
+        [&](int Done) { return Progress(Done - 1, FHeight - 1); });
+    return;
+  }
+  std::vector<std::uint8_t> Colors(3 * W);
+  for (int y = 0; y < FHeight; ++y) {
+    FilterRow(y, Colors.data());
     if (Dithering()) NextDitherRow();
     WriteRow(y, Columns.data(), W, Colors.data());
     if (Progress(y, FHeight - 1)) break;

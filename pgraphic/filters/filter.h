@@ -16,6 +16,9 @@ public:
   // True when the output at a pixel depends only on the input colour there.
   virtual bool IsPointFilter() const { return false; }
   virtual TRGB FilterColor(TRGB Color) { return Color; }
+  // True when FilterPixel keeps no state between calls, so that rows may be filtered
+  // side by side on several threads.
+  virtual bool IsStateless() const { return false; }
 
 protected:
   const TPixelGraphic* FSource = nullptr;  // set between BeginFilter and EndFilter

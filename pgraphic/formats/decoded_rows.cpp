@@ -32,6 +32,7 @@ public:
   const TRGB* GetPaletteData() const override { return FRows.GetPaletteData(); }
   const TPGMetadata& GetMetadata() const override { return FRows.GetMetadata(); }
   const std::uint8_t* Row(int Y) override { return FRows.Row(Y); }
+  const TPixelGraphic* Image() const override { return &FImage; }
 
 private:
   TPixelGraphic FImage;

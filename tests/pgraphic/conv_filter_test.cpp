@@ -504,3 +504,29 @@ TEST(ConvFilter, PointFilterPaletteShortcut) {
     for (int x = 0; x < 7; ++x)
       EXPECT_EQ(Narrow.GetPixel(x, y), Narrow.NearestPaletteIndex(Wide.GetPixelColor(x, y) ^ 0xFFFFFF));
 }
+
+// Rows filtered in bands side by side are the rows filtered one by one, from a true-colour
+// or a palette source, for any number of bands (more than rows too).
+TEST(ConvFilter, BandsGiveTheRowByRowPixels) {
+  std::mt19937 Rng(11);
+  for (const int SourceNum : {3, 2}) {
+    TPixelGraphic Source;
+    Source.SetFormat(37, 23, SourceNum);
+    if (SourceNum == 2) Source.SetPaletteIdent(pSpecial216);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x)
+        Source.SetPixel(x, y, SourceNum == 3 ? static_cast<int>(Rng() & 0xFFFFFF) : static_cast<int>(Rng() % 216));
+    TConvFilter F;
+    F.MakeSharpenKernel(kkTriangle, false, 0.75L, 80);
+    TPixelGraphic RowByRow;
+    RowByRow.SetFormat(1, 1, 3);
+    RowByRow.ApplyFilter(F, Source);
+    for (const int Bands : {2, 3, 40}) {
+      TPixelGraphic Banded;
+      Banded.SetFormat(1, 1, 3);
+      Banded.SetBandThreads(Bands);
+      Banded.ApplyFilter(F, Source);
+      EXPECT_EQ(Raw(Banded), Raw(RowByRow)) << SourceNum << " source, " << Bands << " bands";
+    }
+  }
+}

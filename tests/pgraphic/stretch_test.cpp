@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pgraphic/clamp_table.h"
@@ -223,6 +224,71 @@ TEST(Stretch, MatchesReferenceOnRandomCases) {
     if (++Failed <= MaxReported) ADD_FAILURE() << C.Describe() << "\n  " << Diff;
   }
   EXPECT_EQ(Failed, 0) << "of " << Cases << " random cases";
+}
+
+// Rows computed in bands side by side must be the rows computed one by one, errors
+// included; every case goes into true colour, where bands are used.
+TEST(Stretch, BandsGiveTheRowByRowPixels) {
+  constexpr int Cases = 320;
+  std::mt19937 Rng(20261213);
+  int Failed = 0;
+  for (int i = 0; i < Cases; ++i) {
+    TRandomCase C = PickCase(Rng, i);
+    C.DstNum = 3;
+    C.DstPal = ref::PaletteChoices(3).front();
+    C.AbortStep = -1;
+    TPixelGraphic Source, RowByRow, Banded;
+    MakeSource(C, Source);
+    MakeDestination(C, RowByRow);
+    MakeDestination(C, Banded);
+    Banded.SetBandThreads(2 + i % 3);
+    const TAxisCase &H = C.H, &V = C.V;
+    const auto Run = [&](TPixelGraphic& G) -> std::string {
+      try {
+        G.StretchRect(H.Dest0, V.Dest0, H.DestExtent, V.DestExtent, H.Src0, V.Src0, H.SrcExtent, V.SrcExtent, Source);
+      } catch (const std::exception& E) {
+        return E.what();
+      }
+      return "";
+    };
+    const std::string Error = Run(RowByRow), BandedError = Run(Banded);
+    std::string Diff = Error != BandedError ? "raised \"" + BandedError + "\", row by row \"" + Error + "\"" : "";
+    if (Error.empty()) Diff += Difference(Banded, RowByRow);
+    if (!Diff.empty() && ++Failed <= 12) ADD_FAILURE() << C.Describe() << "\n  " << Diff;
+  }
+  EXPECT_EQ(Failed, 0) << "of " << Cases << " random cases";
+}
+
+// Only the calling thread reports, with a count of the rows done that only grows, and
+// an abort ends every band.
+TEST(Stretch, BandsReportFromTheCallingThread) {
+  std::mt19937 Rng(3);
+  TPixelGraphic Source;
+  Source.SetFormat(90, 120, 3);
+  ref::FillRandom(Source, Rng);
+  for (const int AbortAt : {-1, 0, 10}) {
+    SCOPED_TRACE(AbortAt);
+    TPixelGraphic Dest;
+    Dest.SetFormat(30, 40, 3);
+    Dest.SetBandThreads(3);
+    std::vector<int> Steps;
+    bool OtherThread = false;
+    const auto Caller = std::this_thread::get_id();
+    Dest.SetOnProgress([&](TObject*, int Step, int Max, bool& Abort) {
+      OtherThread |= std::this_thread::get_id() != Caller;
+      EXPECT_EQ(Max, 39);
+      Steps.push_back(Step);
+      Abort = AbortAt >= 0 && Step >= AbortAt;  // the count may pass over a step
+    });
+    Dest.StretchFrom(Source);
+    EXPECT_FALSE(OtherThread);
+    ASSERT_FALSE(Steps.empty());
+    EXPECT_TRUE(std::is_sorted(Steps.begin(), Steps.end()) &&
+                std::adjacent_find(Steps.begin(), Steps.end()) == Steps.end());
+    if (AbortAt < 0) EXPECT_EQ(Steps.back(), 39);
+    else EXPECT_EQ(std::count_if(Steps.begin(), Steps.end(), [&](int S) { return S >= AbortAt; }), 1)
+        << "reports went on after the abort";
+  }
 }
 
 // --- progress protocol ----------------------------------------------------------------
