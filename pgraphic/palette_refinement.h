@@ -6,7 +6,7 @@
 
 namespace pg {
 
-constexpr int DefaultRefinePasses = 6;
+constexpr int DefaultRefinePasses = 4;
 
 // Moves entries 0 .. Movable - 1 of Dest's palette towards the colours of the 24-bit
 // Source. Runs of at most Passes Lloyd passes move each entry to the mean of the source
