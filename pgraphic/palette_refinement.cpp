@@ -19,8 +19,9 @@ namespace {
 constexpr int CellBits = 6;
 constexpr int CellCount = 1 << (3 * CellBits);
 
-// Runs of passes, each followed by moving at most this many entries; enough to lift
-// a photo's palette out of the fit its start left it in, cheap next to the mapping.
+// Rounds of splits between the runs of passes, and the most entries one round moves:
+// enough to lift a photo's palette out of the local fit its start left it in, and
+// cheap next to the mapping that follows.
 constexpr int SplitRounds = 6;
 constexpr int SplitsPerRound = 16;
 
@@ -75,8 +76,8 @@ public:
 
   // Up to Passes passes; stops early once no entry moves.
   void Passes(int Passes) {
-    for (int p = 0; p < Passes && Pass(); ++p) {
-    }
+    for (int p = 0; p < Passes; ++p)
+      if (!Pass()) break;
   }
 
   // Moves up to SplitsPerRound entries whose colours the entries nearest to them would
@@ -135,13 +136,14 @@ private:
     std::uint64_t Error() const { return Err[0] + Err[1] + Err[2]; }
   };
 
-  // Assigns every point to its nearest entry, then moves each movable entry with
+  // Assigns every point to its nearest entry, then moves each movable entry that has
   // colours to their mean; false when no entry moved.
   bool Pass() {
     const TRGB* Pal = FDest.GetPaletteData();
     const TSortedSearch Search(std::vector<TRGB>(Pal, Pal + FCount));
     std::vector<TCell> Sums(FCount);
     for (std::size_t i = 0; i < FPoints.size(); ++i) {
+      // Each counted cell goes to the entry nearest its mean, the lowest index among equals.
       const TPoint& P = FPoints[i];
       FOwners[i] = Search.Nearest(RGBColor(P.R, P.G, P.B));
       TCell& S = Sums[static_cast<std::size_t>(FOwners[i])];
@@ -187,7 +189,8 @@ private:
     std::array<int, 3> Low{RedOf(H), GreenOf(H), BlueOf(H)}, High = Low;
     Low[Ch] = std::max(Low[Ch] - Offset, 0);
     High[Ch] = std::min(High[Ch] + Offset, 255);
-    if (Host < static_cast<std::size_t>(FMovable)) FDest.SetPaletteEntry(static_cast<int>(Host), RGBColor(Low[0], Low[1], Low[2]));
+    if (Host < static_cast<std::size_t>(FMovable))
+      FDest.SetPaletteEntry(static_cast<int>(Host), RGBColor(Low[0], Low[1], Low[2]));
     FDest.SetPaletteEntry(static_cast<int>(Freed), RGBColor(High[0], High[1], High[2]));
   }
 

@@ -33,9 +33,8 @@ std::int64_t NearestError(const TPixelGraphic& Src, TPixelGraphic& Pal) {
 
 // Small pictures whose passes can be followed by hand: entries move to the rounded mean
 // of the colours nearest to them, fixed entries stay but keep their colours, an entry
-// without colours or one that two colours next to each other share with another splits
-// the cluster of greatest error, and a colour as near to two entries goes to the lower
-// index.
+// without colours or one whose colours a neighbour takes over cheaply moves to split the
+// cluster of greatest error, and a colour as near to two entries goes to the lower index.
 TEST(PaletteRefinement, MovesEntriesToTheMeanOfTheirColours) {
   struct TCase {
     const char* Name;
