@@ -33,7 +33,8 @@ std::int64_t NearestError(const TPixelGraphic& Src, TPixelGraphic& Pal) {
 
 // Small pictures whose passes can be followed by hand: entries move to the rounded mean
 // of the colours nearest to them, fixed entries stay but keep their colours, an entry
-// without colours stays, and a colour as near to two entries goes to the lower index.
+// without colours or one whose colours a neighbour takes over cheaply moves to split the
+// cluster of greatest error, and a colour as near to two entries goes to the lower index.
 TEST(PaletteRefinement, MovesEntriesToTheMeanOfTheirColours) {
   struct TCase {
     const char* Name;
@@ -48,9 +49,15 @@ TEST(PaletteRefinement, MovesEntriesToTheMeanOfTheirColours) {
       {"fixed entry takes its colours", {RGBColor(0, 0, 0), RGBColor(100, 100, 100), RGBColor(250, 250, 250)},
        {RGBColor(90, 90, 90), RGBColor(255, 255, 255)}, 1, 8,
        {RGBColor(50, 50, 50), RGBColor(255, 255, 255)}},
-      {"entry without colours stays", {RGBColor(0, 0, 40), RGBColor(0, 0, 60)},
+      // (0, 0, 50) is split along blue by 0.8 deviations to 42 and 58, then each takes one.
+      {"entry without colours splits", {RGBColor(0, 0, 40), RGBColor(0, 0, 60)},
        {RGBColor(0, 0, 0), RGBColor(0, 255, 0)}, 2, 8,
-       {RGBColor(0, 0, 50), RGBColor(0, 255, 0)}},
+       {RGBColor(0, 0, 40), RGBColor(0, 0, 60)}},
+      // Giving (200, 0, 0)'s colour to (204, 0, 0) costs far less than (0, 0, 50) errs.
+      {"little-used entry splits",
+       {RGBColor(0, 0, 0), RGBColor(0, 0, 100), RGBColor(200, 0, 0), RGBColor(204, 0, 0)},
+       {RGBColor(0, 0, 50), RGBColor(200, 0, 0), RGBColor(204, 0, 0)}, 3, 8,
+       {RGBColor(0, 0, 0), RGBColor(0, 0, 100), RGBColor(202, 0, 0)}},
       {"tie to the lower index", {RGBColor(10, 0, 0)},
        {RGBColor(0, 0, 0), RGBColor(20, 0, 0)}, 2, 1,
        {RGBColor(10, 0, 0), RGBColor(20, 0, 0)}},
