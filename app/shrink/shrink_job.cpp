@@ -55,6 +55,10 @@ std::string ShrinkMemoryWarningText(std::int64_t Bytes, bool German) {
 
 namespace {
 
+// The error diffusion's limit for a refined palette, with the soft knee: the closest
+// result to the true colours that still dithers smooth gradients.
+constexpr std::uint8_t RefinedDitherErrorLimit = 6;
+
 // The run's state: the abort request survives the step that saw it, so the later
 // steps are skipped.
 class TRun {
@@ -162,7 +166,15 @@ TShrinkResult RunShrinkJob(pg::TRowSource& Source, const TShrinkParams& Params, 
       Run.Step(TShrinkStep::Mapping);
       // The fast search maps to the entry nearest in cells of a coarse grid; a refined
       // palette is worth the exact search, or its closer entries would be missed.
-      S->SetColorCache(Params.FastUnknownPalette && !(Choice.IsOptimized && Params.RefinePalette));
+      const bool Refined = Choice.IsOptimized && Params.RefinePalette;
+      S->SetColorCache(Params.FastUnknownPalette && !Refined);
+      // A refined palette lies close to the image's colours, so small errors are all the
+      // diffusion needs to pass on; larger ones would only add noise.
+      if (Refined) {
+        S->SetDitherErrorLimitAuto(false);
+        S->SetDitherErrorLimit(RefinedDitherErrorLimit);
+        S->SetDitherErrorLimitSoft(true);
+      }
       S->StretchFrom(*R);
     }
     R = std::move(S);
