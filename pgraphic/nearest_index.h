@@ -17,6 +17,18 @@ constexpr int Dist2(int R, int G, int B, TRGB E) {
 }
 constexpr int Dist2(TRGB A, TRGB B) { return Dist2(RedOf(A), GreenOf(A), BlueOf(A), B); }
 
+// Dist2 with the squares looked up: the candidate searches below compute several
+// distances at once, and the processor runs more loads than multiplications at a time.
+inline constexpr auto Squares = [] {
+  std::array<int, 511> T{};
+  for (int d = -255; d <= 255; ++d) T[static_cast<std::size_t>(d + 255)] = d * d;
+  return T;
+}();
+inline int TableDist2(int R, int G, int B, TRGB E) {
+  const int* Sq = Squares.data() + 255;
+  return Sq[R - RedOf(E)] + Sq[G - GreenOf(E)] + Sq[B - BlueOf(E)];
+}
+
 // A nearest-entry answer with the entry itself: its colour in the low 24 bits (the
 // channel accessors ignore the rest) and its index in the top 8. Error diffusion needs
 // both, and carrying the colour saves a palette look-up on the path from one pixel's
@@ -38,7 +50,7 @@ inline TPacked Sys16Entry(const TSys16Packed& Cells, int R, int G, int B) {
   const auto& Cand = Cells[static_cast<std::size_t>(((R >> 6) << 4) + ((G >> 6) << 2) + (B >> 6))];
   // The first nearest of the three; a repeated candidate is never nearer than itself,
   // so the comparisons need no branch.
-  const int d0 = Dist2(R, G, B, ColorOf(Cand[0])), d1 = Dist2(R, G, B, ColorOf(Cand[1])), d2 = Dist2(R, G, B, ColorOf(Cand[2]));
+  const int d0 = TableDist2(R, G, B, ColorOf(Cand[0])), d1 = TableDist2(R, G, B, ColorOf(Cand[1])), d2 = TableDist2(R, G, B, ColorOf(Cand[2]));
   const int Best = d1 < d0 ? d1 : d0;
   const TPacked Result = d1 < d0 ? Cand[1] : Cand[0];
   return d2 < Best ? Cand[2] : Result;
@@ -83,9 +95,9 @@ inline TPacked Special252Entry(const TSpecial252Fine& Fine, const TSpecial252Cel
     return Pack(k, Special252Colors[static_cast<std::size_t>(k)]);
   }
   TPacked Result = K[0];
-  int Best = Dist2(R, G, B, ColorOf(K[0]));
+  int Best = TableDist2(R, G, B, ColorOf(K[0]));
   for (std::size_t j = 1; j < SpecialCandidates; ++j) {
-    const int d = Dist2(R, G, B, ColorOf(K[j]));
+    const int d = TableDist2(R, G, B, ColorOf(K[j]));
     Result = d < Best ? K[j] : Result;
     Best = d < Best ? d : Best;
   }
