@@ -60,10 +60,10 @@ inline int ClampChannel(int v) {
 // Columns of one row through the pixel writer, in serpentine order: error diffusion
 // when D is given (the error left at a pixel goes 7/16 to the pixel ahead, 3/16, 5/16
 // and 1/16 to the next row behind, below and ahead of it), otherwise the nearest index
-// of each colour. NearestEntry(R, G, B) gives the packed nearest entry of a colour, whose index
-// must be below PalCount; StoreIndex(X, k) puts index k at column X. The functors come
-// by value: copies the compiler can keep in registers, where references would be
-// reloaded after every store into the error rows.
+// of each colour. NearestEntry(R, G, B) gives the packed nearest entry of a colour,
+// whose index must be below PalCount; StoreIndex(X, k) puts index k at column X. The
+// functors come by value: copies the compiler can keep in registers, where references
+// would be reloaded after every store into the error rows.
 template <typename Nearest, typename Store>
 [[gnu::flatten]] void WriteIndices(const TDitherRow* D, int Y, const int* Columns, std::size_t Count,
                                    const std::uint8_t* BGR, Nearest NearestEntry, unsigned PalCount, Store StoreIndex) {
@@ -97,47 +97,47 @@ template <typename Nearest, typename Store>
   const std::ptrdiff_t Pixel = Back ? -3 : 3;  // from one source pixel to the next in serpentine order
   // A loop for grey palettes and one for the others, each with only its own work.
   const auto Diffuse = [&](auto GrayPalette) {
-  constexpr bool Gray = decltype(GrayPalette)::value;
-  std::size_t i = 0;
-  while (i < Count) {
-    // A run of neighbouring columns. The accumulators of the pixel ahead and the two
-    // next-row accumulators still to receive errors stay in registers from one pixel
-    // to the next: each pixel reads the next row ahead once and writes it behind once.
-    const std::size_t c0 = Back ? Count - 1 - i : i;
-    const int X0 = Columns[c0];
-    std::size_t Run = 1;
-    while (i + Run < Count && Columns[Back ? c0 - Run : c0 + Run] == X0 + Step * static_cast<int>(Run)) ++Run;
-    std::int32_t* Cur = CurRow + 3 * (static_cast<std::ptrdiff_t>(X0) + 1);
-    std::int32_t* Next = NextRow + 3 * (static_cast<std::ptrdiff_t>(X0) + 1);
-    const std::uint8_t* P = BGR + 3 * c0;
-    std::int32_t A[3] = {Cur[0], Cur[1], Cur[2]};
-    const auto Spread = [&](int k, int d) {
-      A[k] = Cur[Ahead + k] + 7 * d;
-      Cur[Ahead + k] = A[k];
-      Next[-Ahead + k] += 3 * d;
-      Next[k] += 5 * d;
-      Next[Ahead + k] += d;
-    };
-    int X = X0;
-    for (std::size_t j = 0; j < Run; ++j, X += Step, Cur += Ahead, Next += Ahead, P += Pixel) {
-      nearest::TPacked K;
-      if constexpr (!Gray) {
-        const int R1 = ClampChannel(Curve(A[0]) + P[2]), G1 = ClampChannel(Curve(A[1]) + P[1]),
-                  B1 = ClampChannel(Curve(A[2]) + P[0]);
-        K = NearestEntry(R1, G1, B1);
-        const TRGB E = Entry(K);
-        Spread(0, R1 - RedOf(E));
-        Spread(1, G1 - GreenOf(E));
-        Spread(2, B1 - BlueOf(E));
-      } else {
-        const int v = ClampChannel(GrayValue(RGBColor(P[2], P[1], P[0]), Weighted) / 3 + Curve(A[1]));
-        K = NearestEntry(v, v, v);
-        Spread(1, v - GreenOf(Entry(K)));
+    constexpr bool Gray = decltype(GrayPalette)::value;
+    std::size_t i = 0;
+    while (i < Count) {
+      // A run of neighbouring columns: the accumulators of the pixel ahead stay in
+      // registers from one pixel to the next, so that no pixel waits for the store of
+      // its own accumulators, the wait that would bound this loop.
+      const std::size_t c0 = Back ? Count - 1 - i : i;
+      const int X0 = Columns[c0];
+      std::size_t Run = 1;
+      while (i + Run < Count && Columns[Back ? c0 - Run : c0 + Run] == X0 + Step * static_cast<int>(Run)) ++Run;
+      std::int32_t* Cur = CurRow + 3 * (static_cast<std::ptrdiff_t>(X0) + 1);
+      std::int32_t* Next = NextRow + 3 * (static_cast<std::ptrdiff_t>(X0) + 1);
+      const std::uint8_t* P = BGR + 3 * c0;
+      std::int32_t A[3] = {Cur[0], Cur[1], Cur[2]};
+      const auto Spread = [&](int k, int d) {
+        A[k] = Cur[Ahead + k] + 7 * d;
+        Cur[Ahead + k] = A[k];
+        Next[-Ahead + k] += 3 * d;
+        Next[k] += 5 * d;
+        Next[Ahead + k] += d;
+      };
+      int X = X0;
+      for (std::size_t j = 0; j < Run; ++j, X += Step, Cur += Ahead, Next += Ahead, P += Pixel) {
+        nearest::TPacked K;
+        if constexpr (!Gray) {
+          const int R1 = ClampChannel(Curve(A[0]) + P[2]), G1 = ClampChannel(Curve(A[1]) + P[1]),
+                    B1 = ClampChannel(Curve(A[2]) + P[0]);
+          K = NearestEntry(R1, G1, B1);
+          const TRGB E = Entry(K);
+          Spread(0, R1 - RedOf(E));
+          Spread(1, G1 - GreenOf(E));
+          Spread(2, B1 - BlueOf(E));
+        } else {
+          const int v = ClampChannel(GrayValue(RGBColor(P[2], P[1], P[0]), Weighted) / 3 + Curve(A[1]));
+          K = NearestEntry(v, v, v);
+          Spread(1, v - GreenOf(Entry(K)));
+        }
+        StoreIndex(X, nearest::IndexOf(K));
       }
-      StoreIndex(X, nearest::IndexOf(K));
+      i += Run;
     }
-    i += Run;
-  }
   };
   if (D->Gray) Diffuse(std::true_type{});
   else Diffuse(std::false_type{});
@@ -193,8 +193,9 @@ void TPixelGraphic::DitherPixel(int X, int Y, int R, int G, int B) {
   const TDitherRow D{FDitherErrors.data(), FDitherNextErrors.data(), FDitherLimits.data() + MaxAccumulated, FIsGray,
                      FRGBWeighting};
   const std::uint8_t BGR[3] = {static_cast<std::uint8_t>(B), static_cast<std::uint8_t>(G), static_cast<std::uint8_t>(R)};
-  WriteIndices(&D, Y, &X, 1, BGR, [this](int R, int G, int B) { return SearchedEntry(*this, RGBColor(R, G, B)); }, AnyIndex,
-               [this, Y](int Column, int k) { SetPixel(Column, Y, k); });
+  WriteIndices(
+      &D, Y, &X, 1, BGR, [this](int R, int G, int B) { return SearchedEntry(*this, RGBColor(R, G, B)); }, AnyIndex,
+      [this, Y](int Column, int k) { SetPixel(Column, Y, k); });
 }
 
 void TPixelGraphic::WriteRow(int Y, const int* Columns, std::size_t Count, const std::uint8_t* BGR) {
@@ -213,7 +214,8 @@ void TPixelGraphic::WriteRow(int Y, const int* Columns, std::size_t Count, const
   // the index check in WriteIndices throws before the colour is used).
   const auto PalCount = static_cast<unsigned>(FPalette.size());
   std::array<nearest::TPacked, 256> Packed;
-  for (unsigned i = 0; i < Packed.size(); ++i) Packed[i] = nearest::Pack(static_cast<int>(i), i < PalCount ? FPalette[i] : 0);
+  for (unsigned i = 0; i < Packed.size(); ++i)
+    Packed[i] = nearest::Pack(static_cast<int>(i), i < PalCount ? FPalette[i] : 0);
   const TDitherRow Rows{FDitherErrors.data(), FDitherNextErrors.data(), FDitherLimits.data() + MaxAccumulated, FIsGray,
                         FRGBWeighting};
   const TDitherRow* D = FDitherErrors.empty() ? nullptr : &Rows;
@@ -227,13 +229,16 @@ void TPixelGraphic::WriteRow(int Y, const int* Columns, std::size_t Count, const
         WriteIndices(D, Y, Columns, Count, BGR, NearestEntry, Below, [Row](int X, int k) { StorePixel(Row, 1, X, k); });
         break;
       default:
-        WriteIndices(D, Y, Columns, Count, BGR, NearestEntry, Below, [Row](int X, int k) { Row[X] = static_cast<std::uint8_t>(k); });
+        WriteIndices(D, Y, Columns, Count, BGR, NearestEntry, Below,
+                     [Row](int X, int k) { Row[X] = static_cast<std::uint8_t>(k); });
     }
   };
   const auto Run = [&](auto NearestEntry) { RunChecked(NearestEntry, PalCount); };
   // Searches that give an index; the palette images' searches give no index past 255.
   const auto RunIndexed = [&](auto NearestIndex) {
-    Run([&Packed, NearestIndex](int R, int G, int B) { return Packed[static_cast<std::size_t>(NearestIndex(R, G, B))]; });
+    Run([&Packed, NearestIndex](int R, int G, int B) {
+      return Packed[static_cast<std::size_t>(NearestIndex(R, G, B))];
+    });
   };
 
   // The searches below give what NearestPaletteIndex gives, without its per-call
@@ -287,8 +292,12 @@ void TPixelGraphic::WriteRow(int Y, const int* Columns, std::size_t Count, const
     return;
   }
   // Without diffusion no entry is looked up, so none is checked.
-  if (D) RunChecked([this](int R, int G, int B) { return SearchedEntry(*this, RGBColor(R, G, B)); }, AnyIndex);
-  else RunChecked([this](int R, int G, int B) { return nearest::Pack(NearestPaletteIndex(RGBColor(R, G, B)), 0); }, AnyIndex);
+  if (D) {
+    RunChecked([this](int R, int G, int B) { return SearchedEntry(*this, RGBColor(R, G, B)); }, AnyIndex);
+  } else {
+    RunChecked([this](int R, int G, int B) { return nearest::Pack(NearestPaletteIndex(RGBColor(R, G, B)), 0); },
+               AnyIndex);
+  }
 }
 
 }  // namespace pg

@@ -4,6 +4,7 @@
 // conversion engine, which call them without the per-call overhead.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -11,22 +12,9 @@
 
 namespace pg::nearest {
 
-constexpr int Dist2(int R, int G, int B, TRGB E) {
-  const int dr = R - RedOf(E), dg = G - GreenOf(E), db = B - BlueOf(E);
+constexpr int Dist2(TRGB A, TRGB B) {
+  const int dr = RedOf(A) - RedOf(B), dg = GreenOf(A) - GreenOf(B), db = BlueOf(A) - BlueOf(B);
   return dr * dr + dg * dg + db * db;
-}
-constexpr int Dist2(TRGB A, TRGB B) { return Dist2(RedOf(A), GreenOf(A), BlueOf(A), B); }
-
-// Dist2 with the squares looked up: the candidate searches below compute several
-// distances at once, and the processor runs more loads than multiplications at a time.
-inline constexpr auto Squares = [] {
-  std::array<int, 511> T{};
-  for (int d = -255; d <= 255; ++d) T[static_cast<std::size_t>(d + 255)] = d * d;
-  return T;
-}();
-inline int TableDist2(int R, int G, int B, TRGB E) {
-  const int* Sq = Squares.data() + 255;
-  return Sq[R - RedOf(E)] + Sq[G - GreenOf(E)] + Sq[B - BlueOf(E)];
 }
 
 // A nearest-entry answer with the entry itself: its colour in the low 24 bits (the
@@ -40,6 +28,22 @@ constexpr TPacked Pack(int Index, TRGB Color) {
 constexpr int IndexOf(TPacked P) { return static_cast<int>(P >> 24); }
 constexpr TRGB ColorOf(TPacked P) { return static_cast<TRGB>(P & 0xFFFFFFu); }
 
+// Dist2 to a packed entry with the squares looked up: the candidate searches
+// compute several distances at once, and the processor runs more loads than
+// multiplications at a time; so it reads the entry's channels as bytes, the order
+// in which a little-endian processor stores them, rather than shifting them out.
+inline constexpr auto Squares = [] {
+  std::array<int, 511> T{};
+  for (int d = -255; d <= 255; ++d) T[static_cast<std::size_t>(d + 255)] = d * d;
+  return T;
+}();
+static_assert(std::endian::native == std::endian::little);
+inline int TableDist2(int R, int G, int B, const TPacked& E) {
+  const int* Sq = Squares.data() + 255;
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(&E);
+  return Sq[R - Bytes[0]] + Sq[G - Bytes[1]] + Sq[B - Bytes[2]];
+}
+
 // Sys16Candidates with their colours.
 using TSys16Packed = std::array<std::array<TPacked, 3>, 64>;
 const TSys16Packed& Sys16Packed();
@@ -48,9 +52,11 @@ const TSys16Packed& Sys16Packed();
 // without being packed into a colour and taken out again.
 inline TPacked Sys16Entry(const TSys16Packed& Cells, int R, int G, int B) {
   const auto& Cand = Cells[static_cast<std::size_t>(((R >> 6) << 4) + ((G >> 6) << 2) + (B >> 6))];
+  // Many cells list one entry three times, among them the mid-tones of photos.
+  if (Cand[0] == Cand[1] && Cand[1] == Cand[2]) return Cand[0];
   // The first nearest of the three; a repeated candidate is never nearer than itself,
   // so the comparisons need no branch.
-  const int d0 = TableDist2(R, G, B, ColorOf(Cand[0])), d1 = TableDist2(R, G, B, ColorOf(Cand[1])), d2 = TableDist2(R, G, B, ColorOf(Cand[2]));
+  const int d0 = TableDist2(R, G, B, Cand[0]), d1 = TableDist2(R, G, B, Cand[1]), d2 = TableDist2(R, G, B, Cand[2]);
   const int Best = d1 < d0 ? d1 : d0;
   const TPacked Result = d1 < d0 ? Cand[1] : Cand[0];
   return d2 < Best ? Cand[2] : Result;
@@ -89,15 +95,16 @@ const TSpecial252Fine& Special252Fine();
 // Same entry as Special252, mostly by the finer grid.
 inline TPacked Special252Entry(const TSpecial252Fine& Fine, const TSpecial252Cells& Cells, int R, int G, int B) {
   constexpr int Drop = 8 - SpecialFineBits;
-  const auto& K = Fine[static_cast<std::size_t>(((R >> Drop) << (2 * SpecialFineBits)) | ((G >> Drop) << SpecialFineBits) | (B >> Drop))];
+  const auto& K =
+      Fine[static_cast<std::size_t>(((R >> Drop) << (2 * SpecialFineBits)) | ((G >> Drop) << SpecialFineBits) | (B >> Drop))];
   if (K[0] == NoCandidates) [[unlikely]] {
     const int k = Special252(Cells, RGBColor(R, G, B));
     return Pack(k, Special252Colors[static_cast<std::size_t>(k)]);
   }
   TPacked Result = K[0];
-  int Best = TableDist2(R, G, B, ColorOf(K[0]));
+  int Best = TableDist2(R, G, B, K[0]);
   for (std::size_t j = 1; j < SpecialCandidates; ++j) {
-    const int d = TableDist2(R, G, B, ColorOf(K[j]));
+    const int d = TableDist2(R, G, B, K[j]);
     Result = d < Best ? K[j] : Result;
     Best = d < Best ? d : Best;
   }

@@ -201,11 +201,11 @@ TEST(ColorSearch, PackedEntriesAreNearestWithTheirColours) {
   const nearest::TSpecial252Fine& Fine = nearest::Special252Fine();
   const TSpecial252Cells& Cells = Special252Cells();
   const auto Sys16Listed = [](TRGB C) {
-    const auto& Cand = Sys16Candidates[static_cast<std::size_t>(((RedOf(C) >> 6) << 4) + ((GreenOf(C) >> 6) << 2) + (BlueOf(C) >> 6))];
-    int Index = Cand[0];
-    for (const int e : Cand)
-      if (Dist2(C, Special252Colors[static_cast<std::size_t>(e)]) < Dist2(C, Special252Colors[static_cast<std::size_t>(Index)])) Index = e;
-    return Index;
+    const auto& Cand = Sys16Candidates[static_cast<std::size_t>(((RedOf(C) >> 6) << 4) + ((GreenOf(C) >> 6) << 2) +
+                                                                (BlueOf(C) >> 6))];
+    std::vector<TRGB> Listed;
+    for (const int e : Cand) Listed.push_back(Special252Colors[static_cast<std::size_t>(e)]);
+    return static_cast<int>(Cand[static_cast<std::size_t>(FirstNearest(Listed, C))]);
   };
   struct TCase {
     TPaletteIdent Ident;
@@ -230,7 +230,8 @@ TEST(ColorSearch, PackedEntriesAreNearestWithTheirColours) {
           const bool Good = Index < Pal.size() && nearest::ColorOf(P) == Pal[Index] &&
                             Dist2(C, Pal[Index]) == Dist2(C, Pal[static_cast<std::size_t>(Case.Search(C))]);
           if (!Good && ++Mismatches <= 5)
-            ADD_FAILURE() << "ident " << int{Case.Ident} << " at " << R << ", " << G << ", " << B << ": index " << Index;
+            ADD_FAILURE() << "ident " << int{Case.Ident} << " at " << R << ", " << G << ", " << B << ": index "
+                          << Index;
         }
     EXPECT_EQ(Mismatches, 0) << "ident " << int{Case.Ident};
   }
