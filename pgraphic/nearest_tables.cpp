@@ -23,10 +23,12 @@ int FarSquare(int c, int Lo, int Hi) {
   return d * d;
 }
 
-TSpecial252Fine MakeSpecial252Fine() {
+// On the heap: half a megabyte is too much for a worker thread's stack.
+std::unique_ptr<const TSpecial252Fine> MakeSpecial252Fine() {
   const TSpecial252Cells& Cells = Special252Cells();
-  TSpecial252Fine F;
-  std::vector<std::uint8_t> Kept;
+  auto Made = std::make_unique<TSpecial252Fine>();
+  TSpecial252Fine& F = *Made;
+  std::vector<TPacked> Kept;
   constexpr int Bits = SpecialFineBits, Side = 1 << Bits, Width = 256 / Side;
   for (int n = 0; n < Side * Side * Side; ++n) {
     const int r0 = (n >> (2 * Bits)) * Width, g0 = ((n >> Bits) & (Side - 1)) * Width, b0 = (n & (Side - 1)) * Width;
@@ -49,7 +51,7 @@ TSpecial252Fine MakeSpecial252Fine() {
     // decides between equally near entries.
     for (int i = First; i < Last; ++i) {
       const std::uint8_t e = Cells.Entries[static_cast<std::size_t>(i)];
-      if (Near(Special252Colors[e]) <= Bound) Kept.push_back(e);
+      if (Near(Special252Colors[e]) <= Bound) Kept.push_back(Pack(e, Special252Colors[e]));
     }
     auto& K = F[static_cast<std::size_t>(n)];
     if (Kept.size() > K.size()) {
@@ -58,14 +60,27 @@ TSpecial252Fine MakeSpecial252Fine() {
     }
     for (std::size_t j = 0; j < K.size(); ++j) K[j] = Kept[std::min(j, Kept.size() - 1)];
   }
-  return F;
+  return Made;
 }
 
 }  // namespace
 
 const TSpecial252Fine& Special252Fine() {
-  static const TSpecial252Fine Fine = MakeSpecial252Fine();
-  return Fine;
+  static const std::unique_ptr<const TSpecial252Fine> Fine = MakeSpecial252Fine();
+  return *Fine;
+}
+
+const TSys16Packed& Sys16Packed() {
+  static const TSys16Packed Cells = [] {
+    TSys16Packed P;
+    for (std::size_t n = 0; n < P.size(); ++n)
+      for (std::size_t j = 0; j < P[n].size(); ++j) {
+        const std::uint8_t e = Sys16Candidates[n][j];
+        P[n][j] = Pack(e, Special252Colors[e]);
+      }
+    return P;
+  }();
+  return Cells;
 }
 
 const TGrayMap& GrayMap(TPaletteIdent Ident, bool Weighted) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -188,6 +189,52 @@ TEST(ColorSearch, LookUpTablesMatchTheSearches) {
         ASSERT_EQ(Map[static_cast<std::size_t>(v)], G.NearestPaletteIndex(RGBColor(v, v, v)))
             << "ident " << int{Ident} << (Weighted ? " weighted" : "") << ", grey " << v;
     }
+}
+
+// The packed answers the dithering pixel writer takes for pSys16 and pSpecial252 name
+// an entry as near as the one their search stands for, with that entry's colour, on a
+// grid of 64 values per channel that meets every remainder mod 4. pSpecial252 stands
+// for the search through every entry; pSys16 looks among the three entries its table
+// lists for the colour's cell only.
+TEST(ColorSearch, PackedEntriesAreNearestWithTheirColours) {
+  const nearest::TSys16Packed& Sys16 = nearest::Sys16Packed();
+  const nearest::TSpecial252Fine& Fine = nearest::Special252Fine();
+  const TSpecial252Cells& Cells = Special252Cells();
+  const auto Sys16Listed = [](TRGB C) {
+    const auto& Cand = Sys16Candidates[static_cast<std::size_t>(((RedOf(C) >> 6) << 4) + ((GreenOf(C) >> 6) << 2) +
+                                                                (BlueOf(C) >> 6))];
+    std::vector<TRGB> Listed;
+    for (const int e : Cand) Listed.push_back(Special252Colors[static_cast<std::size_t>(e)]);
+    return static_cast<int>(Cand[static_cast<std::size_t>(FirstNearest(Listed, C))]);
+  };
+  struct TCase {
+    TPaletteIdent Ident;
+    std::function<nearest::TPacked(int, int, int)> Entry;
+    std::function<int(TRGB)> Search;
+  };
+  const TCase Cases[] = {
+      {pSys16, [&](int R, int G, int B) { return nearest::Sys16Entry(Sys16, R, G, B); }, Sys16Listed},
+      {pSpecial252, [&](int R, int G, int B) { return nearest::Special252Entry(Fine, Cells, R, G, B); },
+       [](TRGB C) { return FirstNearest(StandardPalette(pSpecial252), C); }},
+  };
+  for (const TCase& Case : Cases) {
+    const auto Pal = StandardPalette(Case.Ident);
+    int Mismatches = 0;
+    for (int i = 0; i < 64; ++i)
+      for (int j = 0; j < 64; ++j)
+        for (int k = 0; k < 64; ++k) {
+          const int R = 4 * i + i % 4, G = 4 * j + (j + 1) % 4, B = 4 * k + (k + 2) % 4;
+          const TRGB C = RGBColor(R, G, B);
+          const nearest::TPacked P = Case.Entry(R, G, B);
+          const auto Index = static_cast<std::size_t>(nearest::IndexOf(P));
+          const bool Good = Index < Pal.size() && nearest::ColorOf(P) == Pal[Index] &&
+                            Dist2(C, Pal[Index]) == Dist2(C, Pal[static_cast<std::size_t>(Case.Search(C))]);
+          if (!Good && ++Mismatches <= 5)
+            ADD_FAILURE() << "ident " << int{Case.Ident} << " at " << R << ", " << G << ", " << B << ": index "
+                          << Index;
+        }
+    EXPECT_EQ(Mismatches, 0) << "ident " << int{Case.Ident};
+  }
 }
 
 // The sorted search finds the entry the search through every entry finds, the lowest
