@@ -14,7 +14,8 @@
 # uses every core), the peak memory (/usr/bin/time -v), and the PSNR of the result
 # against Korvala's exact true-colour result of the same source: plain, and after a
 # Gaussian blur of sigma 1 of both, which forgives the dither noise the eye averages
-# out. Then Korvala's wall time as a ratio to the fastest peer. Not part of `make test`.
+# out. Then Korvala's wall time as a ratio to the fastest peer, and the peak memory of
+# Korvala and libvips shrinking a 100-megapixel JPEG. Not part of `make test`.
 # Usage: bench/peers.sh [RUNS]   (default 5 runs per tool and job)
 set -euo pipefail
 
@@ -142,7 +143,8 @@ reference_of() {
 
 echo "Source: 6000 x 4000 photo; $runs runs per tool; $(nproc) cores; $(lscpu | sed -n 's/^Model name: *//p')"
 echo "Load before the runs: $(uptime | sed 's/.*load average: //')"
-echo "Memory budget for Korvala: decoded source 72 MB + two 1500 x 1000 results 9 MB = 81 MB"
+echo "Korvala's memory: a JPEG is decoded while it is shrunk (a ring of at most 16 MB of rows),"
+echo "so about three 1500 x 1000 results (13.5 MB) + 16 MB; a source without a row decoder is loaded whole (72 MB)"
 echo
 reference_of "$src_jpg" "$work/ref-jpg.ppm"
 reference_of "$src_ppm" "$work/ref-ppm.ppm"
@@ -152,5 +154,24 @@ time_job a "$src_jpg" bmp "(a) JPEG → true colour BMP" "$work/ref-jpg.ppm"
 time_job b "$src_jpg" bmp "(b) JPEG → optimized 256 FS BMP" "$work/ref-jpg.ppm"
 time_job a "$src_ppm" ppm "(a) PPM → true colour PPM" "$work/ref-ppm.ppm"
 time_job b "$src_ppm" ppm "(b) PPM → optimized 256 FS PPM" "$work/ref-ppm.ppm"
+
+# Memory bound by the result, not the source: a 100-megapixel JPEG to 1500 pixels wide.
+big_jpg=$work/source-100mp.jpg
+[ -f "$big_jpg" ] || "$py" -c 'import sys
+from PIL import Image
+Image.open(sys.argv[1]).resize((12000, 8400), Image.BILINEAR).save(sys.argv[2], quality=90)' "$src_jpg" "$big_jpg"
+echo
+echo "| 12000 x 8400 JPEG → 1500 x 1050 true colour | wall s | peak MB |"
+echo "|---|---|---|"
+for tool in korvala libvips; do
+  case $tool in
+    korvala) cmd=("$kv" shrink "$big_jpg" -o "$work/out-big.bmp" "${kv_common[@]}" --width 1500 --colors truecolor) ;;
+    libvips) cmd=(vips shrink "$big_jpg" "$work/out-big.ppm" 8 8) ;;
+  esac
+  /usr/bin/time -v -o "$work/time.txt" "${cmd[@]}" >/dev/null 2>&1
+  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
+         awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = 60 * s + $i; print s }')
+  echo "| $tool | $wall | $(($(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt") / 1024)) |"
+done
 echo
 echo "Load after the runs: $(uptime | sed 's/.*load average: //')"
