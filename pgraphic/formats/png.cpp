@@ -544,8 +544,14 @@ public:
   }
 
   void ReadRow(std::uint8_t* Row) override {
-    ReadPassRow(Row);
-    if (FWidenRows) WidenTwoBitRow(Row, FFormat.Width);
+    if (FWidenRows) {
+      // The packed row fills half of it: the rest must not keep an earlier row's bits.
+      std::fill(Row, Row + (FFormat.Width + 1) / 2, 0);
+      ReadPassRow(Row);
+      WidenTwoBitRow(Row, FFormat.Width);
+    } else {
+      ReadPassRow(Row);
+    }
   }
 
   void Finish() override { Run(FStructs.Job, StepReadEnd); }
