@@ -19,6 +19,7 @@
 #include "pgraphic/pixel_graphic.h"
 #include "pgraphic/settings.h"
 #include "pgraphic/stream.h"
+#include "tests/formats/bmp_builder.h"
 #include "tests/formats/png_builder.h"
 #include "tests/settings_guard.h"
 
@@ -125,6 +126,33 @@ Bytes Pnm(int Type, int W, int H, int MaxVal) {
   return F;
 }
 
+// A bitmap file with texture pixels: a negative height stores the top row first, Masks
+// are bit fields, HeaderSize 12 makes an old-style header. RLE8 files hold one run a row.
+Bytes Bmp(int W, int H, int Bits, std::uint32_t Compression = 0, std::vector<std::uint32_t> Masks = {}, std::uint32_t HeaderSize = 40) {
+  kvtest::BmpSpec S;
+  S.Width = W;
+  S.Height = H;
+  S.BitCount = Bits;
+  S.Compression = Compression;
+  S.Masks = std::move(Masks);
+  S.HeaderSize = HeaderSize;
+  if (Bits <= 8)
+    for (int i = 0; i < (1 << Bits); ++i) S.Palette.push_back(static_cast<std::uint32_t>(i * 0x010307 + 0x204000));
+  const int Rows = std::abs(H);
+  if (Compression == 1) {
+    for (int y = 0; y < Rows; ++y) S.Pixels.insert(S.Pixels.end(), {static_cast<std::uint8_t>(W), static_cast<std::uint8_t>(y * 7), 0, 0});
+    S.Pixels.insert(S.Pixels.end(), {0, 1});
+  } else {
+    for (const int v : Texture((Bits * W + 31) / 32 * 4, Rows, 1, 255)) S.Pixels.push_back(static_cast<std::uint8_t>(v));
+  }
+  return kvtest::MakeBmp(S);
+}
+
+Bytes Cut(Bytes Data) {
+  Data.resize(Data.size() / 2);
+  return Data;
+}
+
 TEST_F(DecodedRowsTest, RowsFormatAndMetadataAreThoseOfALoad) {
   const struct {
     const char* Name;
@@ -156,6 +184,17 @@ TEST_F(DecodedRowsTest, RowsFormatAndMetadataAreThoseOfALoad) {
       {"binary.pbm", 1, Pnm(4, 19, 6, 1)},
       {"binary.pgm", 1, Pnm(5, 12, 6, 100)},
       {"binary.ppm", 4 * 12 * 3, Pnm(6, 12, 6, 255)},
+      {"bottom-up.bmp", 1, {}, 30, 20},
+      {"top-down.bmp", 1, Bmp(13, -9, 24)},
+      {"palette-8bit.bmp", 1, Bmp(13, 9, 8)},
+      {"palette-4bit-top-down.bmp", 1, Bmp(13, -9, 4)},
+      {"palette-1bit.bmp", 1, Bmp(21, 9, 1)},
+      {"old-header.bmp", 1, Bmp(13, 9, 8, 0, {}, 12)},
+      {"bit-fields-16bit.bmp", 1, Bmp(13, 9, 16, 3, {0xF800, 0x07E0, 0x001F})},
+      {"default-fields-32bit-top-down.bmp", 1, Bmp(13, -9, 32)},
+      {"short.bmp", 1, Cut(Bmp(13, 9, 24))},                    // rows the file lacks are black, no error
+      {"short-top-down.bmp", 1, Cut(Bmp(13, -9, 16))},
+      {"run-length.bmp", 1, Bmp(13, 9, 8, 1)},                  // no row decoder: loaded first
       {"other-format.gif", 1, {}, 30, 20, 2},                   // no row decoder: loaded first
   };
   for (const auto& C : Cases) {
@@ -192,10 +231,6 @@ TEST_F(DecodedRowsTest, DamageIsRaisedWhereTheReaderMeetsIt) {
   const auto Read = [](const std::string& Path) {
     Bytes Data(fs::file_size(Path));
     std::ifstream(Path, std::ios::binary).read(reinterpret_cast<char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
-    return Data;
-  };
-  const auto Cut = [](Bytes Data) {
-    Data.resize(Data.size() / 2);
     return Data;
   };
   // A chunk after the image data whose check sum is wrong: found once every row is read.
