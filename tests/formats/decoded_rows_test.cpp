@@ -148,6 +148,34 @@ Bytes Bmp(int W, int H, int Bits, std::uint32_t Compression = 0, std::vector<std
   return kvtest::MakeBmp(S);
 }
 
+// A TGA file of Type 1 (colour-mapped: 24-bit entries from MapFirst on), 2 (true colour)
+// or 3 (grey), plus 8 for run-length data of one packet a row.
+Bytes Tga(int W, int H, int Type, int Depth, int Descriptor = 0, int MapFirst = 0) {
+  Bytes F(18, 0);
+  const bool Mapped = (Type & 7) == 1;
+  const int MapLength = Mapped ? 256 - MapFirst : 0;
+  F[1] = Mapped ? 1 : 0;
+  F[2] = static_cast<std::uint8_t>(Type);
+  pg::PutLE16(&F[3], static_cast<std::uint32_t>(MapFirst));
+  pg::PutLE16(&F[5], static_cast<std::uint32_t>(MapLength));
+  F[7] = Mapped ? 24 : 0;
+  pg::PutLE16(&F[12], static_cast<std::uint32_t>(W));
+  pg::PutLE16(&F[14], static_cast<std::uint32_t>(H));
+  F[16] = static_cast<std::uint8_t>(Depth);
+  F[17] = static_cast<std::uint8_t>(Descriptor);
+  for (int i = 0; i < 3 * MapLength; ++i) F.push_back(static_cast<std::uint8_t>(i * 29));
+  const int Bpp = Depth / 8;
+  if (Type & 8) {
+    for (int y = 0; y < H; ++y) {
+      F.push_back(static_cast<std::uint8_t>(0x80 | (W - 1)));
+      for (int b = 0; b < Bpp; ++b) F.push_back(static_cast<std::uint8_t>(y * 13 + b));
+    }
+  } else {
+    for (const int v : Texture(W * Bpp, H, 1, 255)) F.push_back(static_cast<std::uint8_t>(v));
+  }
+  return F;
+}
+
 Bytes Cut(Bytes Data) {
   Data.resize(Data.size() / 2);
   return Data;
@@ -195,6 +223,13 @@ TEST_F(DecodedRowsTest, RowsFormatAndMetadataAreThoseOfALoad) {
       {"short.bmp", 1, Cut(Bmp(13, 9, 24))},                    // rows the file lacks are black, no error
       {"short-top-down.bmp", 1, Cut(Bmp(13, -9, 16))},
       {"run-length.bmp", 1, Bmp(13, 9, 8, 1)},                  // no row decoder: loaded first
+      {"library.tga", 1, {}, 30, 20},
+      {"colour-mapped.tga", 1, Tga(13, 9, 1, 8, 0, 40)},
+      {"grey-top-first.tga", 1, Tga(13, 9, 3, 8, 0x20)},
+      {"16bit-right-to-left.tga", 1, Tga(13, 9, 2, 16, 0x10)},
+      {"32bit-top-first-right-to-left.tga", 1, Tga(13, 9, 2, 32, 0x30)},
+      {"short.tga", 1, Cut(Tga(13, 9, 2, 24))},
+      {"run-length.tga", 1, Tga(13, 9, 10, 24)},                // no row decoder: loaded first
       {"other-format.gif", 1, {}, 30, 20, 2},                   // no row decoder: loaded first
   };
   for (const auto& C : Cases) {
