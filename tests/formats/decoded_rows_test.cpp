@@ -64,6 +64,21 @@ protected:
     return Path;
   }
 
+  // A textured picture saved by the TIFF writer with the given compression and
+  // photometric interpretations (of colour and of grey pictures).
+  Bytes Tiff(int W, int H, int BitCountNum, int Compression, std::uint8_t ColourPhotometric = 0, std::uint8_t GreyPhotometric = 0) {
+    TIFFWriteCompression = Compression;
+    TIFFWriteTrueColorPhotInterpret = ColourPhotometric;
+    TIFFWriteGrayScalePhotInterpret = GreyPhotometric;
+    return ReadFile(Make("made.tiff", W, H, BitCountNum));
+  }
+
+  static Bytes ReadFile(const std::string& Path) {
+    Bytes Data(fs::file_size(Path));
+    std::ifstream(Path, std::ios::binary).read(reinterpret_cast<char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+    return Data;
+  }
+
   static std::size_t RowBytes(const TPixelGraphic& G) {
     const int Bits[] = {1, 4, 8, 24};
     return (static_cast<std::size_t>(G.GetWidth()) * static_cast<std::size_t>(Bits[G.GetBitCountNum()]) + 7) / 8;
@@ -230,6 +245,11 @@ TEST_F(DecodedRowsTest, RowsFormatAndMetadataAreThoseOfALoad) {
       {"32bit-top-first-right-to-left.tga", 1, Tga(13, 9, 2, 32, 0x30)},
       {"short.tga", 1, Cut(Tga(13, 9, 2, 24))},
       {"run-length.tga", 1, Tga(13, 9, 10, 24)},                // no row decoder: loaded first
+      {"strips.tiff", 1, Tiff(30, 20, 3, 1)},
+      {"lzw.tiff", 1, Tiff(30, 20, 3, 5)},
+      {"deflate-grey.tiff", 1, Tiff(30, 20, 2, 8)},
+      {"packbits-white-is-zero.tiff", 1, Tiff(30, 20, 2, 32773, 0, 1)},
+      {"cmyk.tiff", 1, Tiff(30, 20, 3, 1, 1)},
       {"other-format.gif", 1, {}, 30, 20, 2},                   // no row decoder: loaded first
   };
   for (const auto& C : Cases) {
@@ -263,15 +283,10 @@ TEST_F(DecodedRowsTest, RowsSkippedOrAskedForAgainStayRight) {
 }
 
 TEST_F(DecodedRowsTest, DamageIsRaisedWhereTheReaderMeetsIt) {
-  const auto Read = [](const std::string& Path) {
-    Bytes Data(fs::file_size(Path));
-    std::ifstream(Path, std::ios::binary).read(reinterpret_cast<char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
-    return Data;
-  };
+  const Bytes Jpeg = ReadFile(Make("whole.jpg", 64, 256, 3)), Colour = Png(20, 30, 8, 2), Lzw = Tiff(20, 30, 3, 5);
   // A chunk after the image data whose check sum is wrong: found once every row is read.
-  Bytes BadEnd = Png(20, 30, 8, 2);
+  Bytes BadEnd = Colour;
   BadEnd.insert(BadEnd.end() - 12, {0, 0, 0, 1, 't', 'E', 'X', 't', 'k', 0, 0, 0, 0});
-  const Bytes Jpeg = Read(Make("whole.jpg", 64, 256, 3)), Colour = Png(20, 30, 8, 2);
   const struct {
     const char* Name;
     Bytes Whole, Damaged;
@@ -281,6 +296,7 @@ TEST_F(DecodedRowsTest, DamageIsRaisedWhereTheReaderMeetsIt) {
       {"bad-end.png", Colour, BadEnd},
       {"cut.ppm", Pnm(6, 20, 30, 255), Cut(Pnm(6, 20, 30, 255))},
       {"cut.pbm", Pnm(1, 20, 30, 1), Cut(Pnm(1, 20, 30, 1))},
+      {"cut.tiff", Lzw, Cut(Lzw)},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -299,9 +315,9 @@ TEST_F(DecodedRowsTest, DamageIsRaisedWhereTheReaderMeetsIt) {
 
     // Rows before the damage arrive as they are; the row source raises the load's error
     // at the first row it cannot give, or at the end when it gave them all.
-    auto Rows = OpenRowSource(Path, pgwaRaise, 1);
     std::string Message;
     try {
+      auto Rows = OpenRowSource(Path, pgwaRaise, 1);
       for (int y = 0; y < Loaded.GetHeight(); ++y)
         ASSERT_EQ(std::memcmp(Rows->Row(y), Loaded.GetScanLine(y), RowBytes(Loaded)), 0) << "row " << y;
       Rows->Finish();
@@ -309,8 +325,7 @@ TEST_F(DecodedRowsTest, DamageIsRaisedWhereTheReaderMeetsIt) {
       Message = std::string(typeid(E).name()) + ": " + E.what();
     }
     EXPECT_EQ(Message, LoadMessage);
-    auto Untouched = OpenRowSource(Path, pgwaRaise);
-    EXPECT_ANY_THROW(Untouched->Finish());
+    EXPECT_ANY_THROW(OpenRowSource(Path, pgwaRaise)->Finish());
   }
 }
 
