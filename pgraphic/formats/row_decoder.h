@@ -37,6 +37,9 @@ protected:
   TRowFormat FFormat;
 };
 
+// Gives Graphic the format's gamma, metadata, size and palette.
+void SetUpForRows(const TRowFormat& Format, TPixelGraphic& Graphic);
+
 // Sizes Graphic to the decoder's format and fills it row by row with progress; an abort
 // keeps the rows read so far.
 void ReadAllRows(TRowDecoder& Decoder, TPixelGraphic& Graphic);

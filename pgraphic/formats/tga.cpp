@@ -241,14 +241,7 @@ std::unique_ptr<TRowDecoder> TTGAFileFormatReader::OpenRows(TStream& Stream, con
 void TTGAFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
   if (Index != 0) Fail(PGLangStrS1(7, "Index"));
   THeader H{};
-  const TRowFormat F = ReadLayout(Stream, H);
-  Graphic.SetFormat(F.Width, F.Height, F.BitCountNum);
-  if (F.PaletteIdent == pUnknown) {
-    Graphic.SetPaletteCount(static_cast<int>(F.Palette.size()));
-    for (std::size_t i = 0; i < F.Palette.size(); ++i) Graphic.SetPaletteEntry(static_cast<int>(i), F.Palette[i]);
-  } else {
-    Graphic.SetPaletteIdent(F.PaletteIdent);
-  }
+  SetUpForRows(ReadLayout(Stream, H), Graphic);
 
   if (Graphic.GetEmpty()) return;  // no pixels to read (width or height 0)
   Graphic.ProgressStart();

@@ -476,16 +476,7 @@ bool TTIFFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
 void TTIFFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
   TTIFRowDecoder Decoder(Stream, Index, Graphic.GetReadWarningAction());
   const TRowFormat& F = Decoder.Format();
-  Graphic.SetFormat(F.Width, F.Height, F.BitCountNum);
-  if (F.PaletteIdent == pUnknown) {
-    Graphic.SetPaletteCount(static_cast<int>(F.Palette.size()));
-    for (std::size_t i = 0; i < F.Palette.size(); ++i) Graphic.SetPaletteEntry(static_cast<int>(i), F.Palette[i]);
-  } else {
-    Graphic.SetPaletteIdent(F.PaletteIdent);
-  }
-  TPGMetadata Metadata = Graphic.GetMetadata();
-  Metadata.Orientation = F.Metadata.Orientation;
-  Graphic.SetMetadata(std::move(Metadata));
+  SetUpForRows(F, Graphic);
 
   Graphic.ProgressStart();
   try {
