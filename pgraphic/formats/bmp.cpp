@@ -345,8 +345,7 @@ public:
     if (FFormat.BitCountNum == 3 && FFields.Bits != 24) {
       FFields.Convert(FRow.data(), Row, FFormat.Width);
     } else {
-      const int Bits[] = {1, 4, 8, 24};
-      std::memcpy(Row, FRow.data(), (static_cast<std::size_t>(FFormat.Width) * static_cast<std::size_t>(Bits[FFormat.BitCountNum]) + 7) / 8);
+      std::memcpy(Row, FRow.data(), FFormat.RowBytes());
     }
   }
 

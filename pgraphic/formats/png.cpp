@@ -563,20 +563,13 @@ private:
   bool FUseFileBackground = false;
 };
 
-// Bytes of a row of a TRowSource or a TPixelGraphic (whose rows end on four bytes).
-std::size_t RowBytesOf(const TRowFormat& F, bool Padded) {
-  const int Bits[] = {1, 4, 8, 24};
-  const std::size_t Bytes = (static_cast<std::size_t>(F.Width) * static_cast<std::size_t>(Bits[F.BitCountNum]) + 7) / 8;
-  return Padded ? (Bytes + 3) / 4 * 4 : Bytes;
-}
-
 }  // namespace
 
 std::unique_ptr<TRowDecoder> TPNGFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic& Settings) const {
   CheckLibraryVersions();
   auto Decoder = std::make_unique<TPNGRowDecoder>(Stream, Settings);
   // An interlaced file's rows are complete only after its last pass.
-  if (Decoder->Passes() > 1 || Decoder->LibraryRowBytes() > RowBytesOf(Decoder->Format(), false)) return nullptr;
+  if (Decoder->Passes() > 1 || Decoder->LibraryRowBytes() > Decoder->Format().RowBytes()) return nullptr;
   return Decoder;
 }
 

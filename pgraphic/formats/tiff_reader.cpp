@@ -392,7 +392,7 @@ public:
   // Whether a copied row fits a row of the image's depth without its padding.
   bool RowsFit() const {
     const bool Copied = FConversion == TConversion::Copy || FConversion == TConversion::Invert;
-    return !Copied || FRowBytes <= (static_cast<std::size_t>(NumToBitCount(FFormat.BitCountNum)) * FDir.Width + 7) / 8;
+    return !Copied || FRowBytes <= FFormat.RowBytes();
   }
 
   void ReadRow(std::uint8_t* Out) override {
