@@ -6,6 +6,7 @@
 
 #include "pgraphic/byte_order.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
 
@@ -113,22 +114,32 @@ struct TChannel {
   }
 };
 
-void ReadBitFields(TStream& Stream, TPixelGraphic& G, int Bits, std::uint32_t RedMask, std::uint32_t GreenMask,
-                   std::uint32_t BlueMask) {
-  const bool Expand = Bits == 16 && Expand16BitChannels;
-  const TChannel R(RedMask, Expand), Gr(GreenMask, Expand), B(BlueMask, Expand);
-  const int Width = G.GetWidth(), Height = G.GetHeight();
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>((static_cast<std::int64_t>(Bits) * Width + 31) / 32 * 4));
-  for (int i = 0; i < Height; ++i) {
-    Row.assign(Row.size(), 0);
-    Stream.Read(Row.data(), Row.size());
-    std::uint8_t* Out = G.GetScanLine(Height - 1 - i);
+// The three channels of 16- and 32-bit pixels.
+struct TBitFields {
+  TBitFields(int FileBits, const std::uint32_t (&Masks)[3])
+      : Bits(FileBits), R(Masks[0], Expand()), G(Masks[1], Expand()), B(Masks[2], Expand()) {}
+  bool Expand() const { return Bits == 16 && Expand16BitChannels; }
+
+  void Convert(const std::uint8_t* Row, std::uint8_t* Out, int Width) const {
     for (int x = 0; x < Width; ++x) {
       const std::uint32_t v = Bits == 16 ? GetLE16(&Row[2 * static_cast<std::size_t>(x)]) : GetLE32(&Row[4 * static_cast<std::size_t>(x)]);
       Out[3 * x] = static_cast<std::uint8_t>(B.Value(v));
-      Out[3 * x + 1] = static_cast<std::uint8_t>(Gr.Value(v));
+      Out[3 * x + 1] = static_cast<std::uint8_t>(G.Value(v));
       Out[3 * x + 2] = static_cast<std::uint8_t>(R.Value(v));
     }
+  }
+
+  int Bits;
+  TChannel R, G, B;
+};
+
+void ReadBitFields(TStream& Stream, TPixelGraphic& G, const TBitFields& Fields) {
+  const int Width = G.GetWidth(), Height = G.GetHeight();
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>((static_cast<std::int64_t>(Fields.Bits) * Width + 31) / 32 * 4));
+  for (int i = 0; i < Height; ++i) {
+    Row.assign(Row.size(), 0);
+    Stream.Read(Row.data(), Row.size());
+    Fields.Convert(Row.data(), G.GetScanLine(Height - 1 - i), Width);
     if (G.Progress(i, Height)) return;
   }
 }
@@ -195,85 +206,165 @@ void FlipVertically(TPixelGraphic& G) {
   }
 }
 
-// Reads the image's palette from a colour table of blue, green, red (and, with
-// EntrySize 4, a reserved byte) per entry; entries the stream lacks read as black.
-void ReadColorTable(TStream& Stream, TPixelGraphic& G, int EntrySize) {
-  std::vector<std::uint8_t> Table(static_cast<std::size_t>(EntrySize) * static_cast<std::size_t>(G.PaletteCount()));
+// A palette read from a colour table of blue, green, red (and, with EntrySize 4, a
+// reserved byte) per entry; entries the stream lacks read as black.
+std::vector<TRGB> ReadColorTable(TStream& Stream, int Count, int EntrySize) {
+  std::vector<std::uint8_t> Table(static_cast<std::size_t>(EntrySize) * static_cast<std::size_t>(Count));
   Stream.ReadFull(Table.data(), Table.size());
-  for (int i = 0; i < G.PaletteCount(); ++i) {
+  std::vector<TRGB> Palette;
+  for (int i = 0; i < Count; ++i) {
     const std::uint8_t* E = &Table[static_cast<std::size_t>(EntrySize * i)];
-    G.SetPaletteEntry(i, RGBColor(E[2], E[1], E[0]));
+    Palette.push_back(RGBColor(E[2], E[1], E[0]));
   }
+  return Palette;
 }
 
-void ReadCoreDIB(TStream& Stream, TPixelGraphic& G) {
+// What a file's header and colour table say; the stream is left at the pixels.
+struct TDibLayout {
+  int Width = 0, Height = 0;
+  bool TopDown = false;
+  int Bits = 0;  // per pixel in the file
+  std::uint32_t Compression = BI_RGB, SizeImage = 0;
+  int BitCountNum = 3;
+  // The palette's entries, or when there are none a standard palette.
+  std::vector<TRGB> Palette;
+  TPaletteIdent PaletteIdent = pTrueColor;
+  bool SizesPalette = true;  // the image's palette is sized to the table even when empty
+  std::uint32_t Masks[3] = {0, 0, 0};
+  bool Compressed() const { return Compression == BI_RLE8 || Compression == BI_RLE4; }
+};
+
+TDibLayout ReadCoreLayout(TStream& Stream) {
   std::uint8_t H[CoreHeaderSize];
   if (!Stream.ReadFull(H, sizeof H)) Fail(PGLangStr(32));
   const TCoreHeader C = ParseCoreHeader(H);
   CheckPlausibleSize(Stream, C.Width, C.Height, C.BitCount, false);
-  G.SetFormat(C.Width, C.Height, BitCountToNum(C.BitCount));
-  G.SetPaletteCount(G.MaxPaletteCount());
-  if (G.PaletteCount() == 0) {
-    G.SetPaletteIdent(pTrueColor);
-  } else {
-    ReadColorTable(Stream, G, 3);
-  }
-  if (G.GetBits()) ReadSliced(Stream, G, G.GetBits(), static_cast<std::size_t>(G.ImageSize()));
+  TDibLayout L;
+  L.Width = C.Width;
+  L.Height = C.Height;
+  L.Bits = C.BitCount;
+  L.BitCountNum = BitCountToNum(C.BitCount);
+  const int Entries = NumToMaxPaletteCount(L.BitCountNum);
+  if (Entries > 0) L.Palette = ReadColorTable(Stream, Entries, 3);
+  return L;
 }
 
-void ReadInfoDIB(TStream& Stream, TPixelGraphic& G) {
+TDibLayout ReadInfoLayout(TStream& Stream) {
   std::uint8_t H[InfoHeaderSize];
   if (!Stream.ReadFull(H, sizeof H)) Fail(PGLangStr(32));
   const TInfoHeader I = ParseInfoHeader(H);
-  const int Height = I.Height < 0 ? -I.Height : I.Height;
-  const bool RLE = I.Compression == BI_RLE8 || I.Compression == BI_RLE4;
-  CheckPlausibleSize(Stream, I.Width, Height, I.BitCount, RLE);
-
+  TDibLayout L;
+  L.Width = I.Width;
+  L.Height = I.Height < 0 ? -I.Height : I.Height;
+  L.TopDown = I.Height < 0;
+  L.Bits = I.BitCount;
+  L.Compression = I.Compression;
+  L.SizeImage = I.SizeImage;
+  CheckPlausibleSize(Stream, I.Width, L.Height, I.BitCount, L.Compressed());
   if (I.BitCount > 8) {
-    G.SetFormat(I.Width, Height, 3);
-    G.SetPaletteIdent(pTrueColor);
-    std::uint32_t Masks[3] = {0, 0, 0};
+    L.SizesPalette = false;
     if (I.Compression == BI_BITFIELDS) {
       std::uint8_t M[12];
       Stream.ReadFull(M, sizeof M);
-      for (int c = 0; c < 3; ++c) Masks[c] = GetLE32(M + 4 * c);
+      for (int c = 0; c < 3; ++c) L.Masks[c] = GetLE32(M + 4 * c);
     } else if (I.BitCount == 16) {
-      Masks[0] = 0x7C00, Masks[1] = 0x03E0, Masks[2] = 0x001F;
+      L.Masks[0] = 0x7C00, L.Masks[1] = 0x03E0, L.Masks[2] = 0x001F;
     } else {
-      Masks[0] = 0xFF0000, Masks[1] = 0x00FF00, Masks[2] = 0x0000FF;
+      L.Masks[0] = 0xFF0000, L.Masks[1] = 0x00FF00, L.Masks[2] = 0x0000FF;
     }
     if (I.ClrUsed > 0) Stream.Seek(std::min<std::int64_t>(4 * static_cast<std::int64_t>(I.ClrUsed), Stream.Remaining()));
-    if (I.BitCount != 24) {
-      if (G.GetBits()) ReadBitFields(Stream, G, I.BitCount, Masks[0], Masks[1], Masks[2]);
-      if (I.Height < 0) FlipVertically(G);
-      return;
-    }
   } else {
-    G.SetFormat(I.Width, Height, BitCountToNum(I.BitCount));
+    L.BitCountNum = BitCountToNum(I.BitCount);
     // A colour count beyond the depth is clamped to what the pixels can index; the
     // table is still skipped as stored, so the pixels are found after it.
-    const std::int64_t Stored = I.ClrUsed == 0 ? G.MaxPaletteCount() : static_cast<std::int64_t>(I.ClrUsed);
-    G.SetPaletteCount(static_cast<int>(std::min<std::int64_t>(Stored, G.MaxPaletteCount())));
-    if (G.PaletteCount() < 1) {
-      G.SetPaletteIdent(pNone);
+    const std::int64_t Max = NumToMaxPaletteCount(L.BitCountNum);
+    const std::int64_t Stored = I.ClrUsed == 0 ? Max : static_cast<std::int64_t>(I.ClrUsed);
+    const int Entries = static_cast<int>(std::min(Stored, Max));
+    if (Entries < 1) {
+      L.PaletteIdent = pNone;
     } else {
-      ReadColorTable(Stream, G, 4);
-      if (Stored > G.PaletteCount())
-        Stream.Seek(std::min<std::int64_t>(4 * (Stored - G.PaletteCount()), Stream.Remaining()));
+      L.Palette = ReadColorTable(Stream, Entries, 4);
+      if (Stored > Entries) Stream.Seek(std::min<std::int64_t>(4 * (Stored - Entries), Stream.Remaining()));
     }
   }
+  return L;
+}
 
+TDibLayout ReadLayout(TStream& Stream, bool CoreHeader) {
+  return CoreHeader ? ReadCoreLayout(Stream) : ReadInfoLayout(Stream);
+}
+
+void SetUpImage(const TDibLayout& L, TPixelGraphic& G) {
+  G.SetFormat(L.Width, L.Height, L.BitCountNum);
+  if (L.SizesPalette) G.SetPaletteCount(static_cast<int>(L.Palette.size()));
+  if (L.Palette.empty()) {
+    G.SetPaletteIdent(L.PaletteIdent);
+  } else {
+    for (std::size_t i = 0; i < L.Palette.size(); ++i) G.SetPaletteEntry(static_cast<int>(i), L.Palette[i]);
+  }
+}
+
+void ReadPixels(TStream& Stream, const TDibLayout& L, TPixelGraphic& G) {
   if (!G.GetBits()) return;
-  if (RLE) {
+  if (L.Bits > 8 && L.Bits != 24) {
+    ReadBitFields(Stream, G, TBitFields(L.Bits, L.Masks));
+  } else if (L.Compressed()) {
     // A block cannot hold more than the file has left; a missing size means "the rest".
     const std::int64_t Left = std::max<std::int64_t>(Stream.Remaining(), 0);
-    const std::int64_t Size = I.SizeImage == 0 ? Left : std::min<std::int64_t>(I.SizeImage, Left);
+    const std::int64_t Size = L.SizeImage == 0 ? Left : std::min<std::int64_t>(L.SizeImage, Left);
     std::vector<std::uint8_t> Block(static_cast<std::size_t>(Size));
-    if (ReadSliced(Stream, G, Block.data(), Block.size())) DecodeRLE(Block, G, I.Compression == BI_RLE4);
+    if (ReadSliced(Stream, G, Block.data(), Block.size())) DecodeRLE(Block, G, L.Compression == BI_RLE4);
   } else {
     ReadSliced(Stream, G, G.GetBits(), static_cast<std::size_t>(G.ImageSize()));
   }
-  if (I.Height < 0) FlipVertically(G);
+  if (L.TopDown) FlipVertically(G);
+}
+
+// An uncompressed file's rows top-down: each row is read from its place in the file, so
+// a file stored bottom row first needs no more than a row in memory. Rows the file is
+// too short for are black, as in a load.
+class TBMPRowDecoder final : public TRowDecoder {
+public:
+  TBMPRowDecoder(TStream& Stream, const TDibLayout& L)
+      : FStream(Stream), FTopDown(L.TopDown), FFields(L.Bits, L.Masks), FPixels(Stream.GetPosition()),
+        FRow(static_cast<std::size_t>((static_cast<std::int64_t>(L.Bits) * L.Width + 31) / 32 * 4)) {
+    FFormat.Width = L.Width;
+    FFormat.Height = L.Height;
+    FFormat.BitCountNum = L.BitCountNum;
+    FFormat.PaletteIdent = L.Palette.empty() ? L.PaletteIdent : pUnknown;
+    FFormat.Palette = L.Palette;
+    FFormat.Gamma = DefaultGamma;
+  }
+
+  void ReadRow(std::uint8_t* Row) override {
+    const int Stored = FTopDown ? FNext : FFormat.Height - 1 - FNext;
+    ++FNext;
+    std::fill(FRow.begin(), FRow.end(), 0);
+    FStream.SetPosition(FPixels + static_cast<std::int64_t>(Stored) * static_cast<std::int64_t>(FRow.size()));
+    FStream.Read(FRow.data(), FRow.size());
+    if (FFormat.BitCountNum == 3 && FFields.Bits != 24) {
+      FFields.Convert(FRow.data(), Row, FFormat.Width);
+    } else {
+      std::memcpy(Row, FRow.data(), FFormat.RowBytes());
+    }
+  }
+
+  void Finish() override {}
+
+private:
+  TStream& FStream;
+  const bool FTopDown;
+  const TBitFields FFields;
+  const std::int64_t FPixels;
+  std::vector<std::uint8_t> FRow;
+  int FNext = 0;
+};
+
+// The size of the header after the file header, which tells its kind.
+bool CoreHeaderFollows(TStream& Stream) {
+  const std::uint32_t Size = ReadHeaderSize(Stream);
+  if (Size != CoreHeaderSize && Size != InfoHeaderSize) FailHeaderSize();
+  return Size == CoreHeaderSize;
 }
 
 }  // namespace
@@ -289,7 +380,9 @@ int ColorTableEntries(const TPixelGraphic& G) {
 void TPixelGraphic::ReadDIB(TStream& Stream, bool CoreHeader) {
   Flush();
   ProgressStart();
-  if (CoreHeader) ReadCoreDIB(Stream, *this); else ReadInfoDIB(Stream, *this);
+  const TDibLayout L = ReadLayout(Stream, CoreHeader);
+  SetUpImage(L, *this);
+  ReadPixels(Stream, L, *this);
   ProgressEnd();
 }
 
@@ -323,10 +416,14 @@ bool TBMPFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
 
 void TBMPFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
   if (Index != 0) Fail(PGLangStrS1(7, "Index"));
-  const std::uint32_t Size = ReadHeaderSize(Stream);
-  if (Size == CoreHeaderSize) Graphic.ReadDIB(Stream, true);
-  else if (Size == InfoHeaderSize) Graphic.ReadDIB(Stream, false);
-  else FailHeaderSize();
+  Graphic.ReadDIB(Stream, CoreHeaderFollows(Stream));
+}
+
+std::unique_ptr<TRowDecoder> TBMPFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic&) const {
+  const TDibLayout L = ReadLayout(Stream, CoreHeaderFollows(Stream));
+  // Run-length rows are found only by decoding the rows below them.
+  if (L.Compressed() || L.Width <= 0 || L.Height <= 0) return nullptr;
+  return std::make_unique<TBMPRowDecoder>(Stream, L);
 }
 
 void TBMPFileFormatReader::GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const {

@@ -12,6 +12,7 @@ public:
   bool IsSignature(const TSignatureHeader& Header) const override;
   void ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const override;
   void GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const override;
+  std::unique_ptr<TRowDecoder> OpenRows(TStream& Stream, const TPixelGraphic& Settings) const override;
 };
 
 class TDIBFileFormatReader : public TBMPFileFormatReader {

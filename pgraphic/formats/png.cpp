@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pgraphic/formats/exif.h"
 #include "pgraphic/formats/icc_profile.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
 
@@ -466,90 +468,154 @@ bool TPNGFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
   return std::memcmp(Header.data(), Signature, sizeof Signature) == 0;
 }
 
+namespace {
+
+// A file's rows as libpng decodes them, one pass of an interlaced file after the other.
+// The library versions are checked before one is made.
+class TPNGRowDecoder final : public TRowDecoder {
+public:
+  TPNGRowDecoder(TStream& Stream, const TPixelGraphic& Settings)
+      : FContext(Stream, Settings.GetReadWarningAction()), FStructs(FContext) {
+    TPngJob& J = FStructs.Job;
+    J.CaptureMetadata = true;
+    Run(J, StepReadInfo);
+    FFormat.Metadata = MetadataOf(J);
+
+    // Depth and palette.
+    FWidenRows = J.Channels < 3 && J.BitDepth == 2;
+    if (J.Channels >= 3) FFormat.BitCountNum = 3;
+    else if (J.BitDepth == 1) FFormat.BitCountNum = 0;
+    else if (J.BitDepth <= 4) FFormat.BitCountNum = 1;
+    else FFormat.BitCountNum = 2;
+    if (FFormat.BitCountNum < 3) {
+      if (J.ColorType == PNG_COLOR_TYPE_PALETTE) {
+        // As stored: transparency does not change the palette.
+        FFormat.PaletteIdent = pUnknown;
+        for (int i = 0; i < J.PaletteCount; ++i) FFormat.Palette.push_back(RGBColor(J.Palette[i].red, J.Palette[i].green, J.Palette[i].blue));
+      } else {
+        FFormat.PaletteIdent = J.BitDepth == 1 ? pBlackWhite : J.BitDepth == 2 ? pGray4 : J.BitDepth == 4 ? pGray16 : pGray256;
+      }
+    }
+
+    // Transparency is composed onto a background colour.
+    if ((J.Valid & PNG_INFO_tRNS) || (J.ColorType & PNG_COLOR_MASK_ALPHA)) {
+      J.Compose = true;
+      FUseFileBackground = (J.Valid & PNG_INFO_bKGD) && PNGUseFileBackground;
+      if (FUseFileBackground) {
+        J.Background = J.FileBackground;
+        J.BackgroundGammaCode = PNG_BACKGROUND_GAMMA_FILE;
+      } else {
+        J.Background = ScreenBackground(Settings.GetBackGroundColor(), J.BitDepth);
+        J.BackgroundGammaCode = PNG_BACKGROUND_GAMMA_SCREEN;
+      }
+      if (J.BitDepth == 16) {
+        J.Background.red = BeforeLibpngWidens(J.Background.red);
+        J.Background.green = BeforeLibpngWidens(J.Background.green);
+        J.Background.blue = BeforeLibpngWidens(J.Background.blue);
+        J.Background.gray = BeforeLibpngWidens(J.Background.gray);
+      }
+    }
+
+    // The file's gamma is recorded; correcting the pixels is left to the load.
+    FFormat.Gamma = DefaultGamma;
+    if ((J.Valid & PNG_INFO_gAMA) && J.FileGamma > 0) FFormat.Gamma = 1.0L / (static_cast<float>(J.FileGamma) / 100000.0f);
+
+    Run(J, StepStartRows);
+    CheckPlausibleSize(J, Stream);
+    FFormat.Width = static_cast<int>(J.Width);
+    FFormat.Height = static_cast<int>(J.Height);
+  }
+
+  int Passes() const { return FStructs.Job.Passes; }
+  // 2-bit samples are widened to the image's 4 bits only once a row is complete.
+  bool WidensRows() const { return FWidenRows; }
+  // libpng's row, in bytes; no wider than the image's row for any file it accepts.
+  std::size_t LibraryRowBytes() const { return FStructs.Job.RowBytes; }
+  // The colour transparency was composed on, when it is the file's own.
+  std::optional<TRGB> FileBackground() const {
+    if (!FUseFileBackground) return std::nullopt;
+    return FileBackgroundColor(FStructs.Job);
+  }
+
+  // The next row of the current pass, as libpng leaves it.
+  void ReadPassRow(std::uint8_t* Row) {
+    FStructs.Job.Row = Row;
+    Run(FStructs.Job, StepReadRow);
+  }
+
+  void ReadRow(std::uint8_t* Row) override {
+    if (FWidenRows) {
+      // The packed row fills half of it: the rest must not keep an earlier row's bits.
+      std::fill(Row, Row + (FFormat.Width + 1) / 2, 0);
+      ReadPassRow(Row);
+      WidenTwoBitRow(Row, FFormat.Width);
+    } else {
+      ReadPassRow(Row);
+    }
+  }
+
+  void Finish() override { Run(FStructs.Job, StepReadEnd); }
+
+private:
+  TPngContext FContext;
+  TPngReadStructs FStructs;
+  bool FWidenRows = false;
+  bool FUseFileBackground = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TRowDecoder> TPNGFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic& Settings) const {
+  CheckLibraryVersions();
+  auto Decoder = std::make_unique<TPNGRowDecoder>(Stream, Settings);
+  // An interlaced file's rows are complete only after its last pass.
+  if (Decoder->Passes() > 1 || Decoder->LibraryRowBytes() > Decoder->Format().RowBytes()) return nullptr;
+  return Decoder;
+}
+
+// Not ReadAllRows: the rows of all passes are read into the image, progress counts rows
+// of every pass from zero, and 2-bit rows are widened once all are read (not after an
+// abort).
 void TPNGFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
   if (Index != 0) Fail(PGLangStrS1(7, "Index"));
   CheckLibraryVersions();
-  Graphic.SetGamma(DefaultGamma);
-  TPngContext Context(Stream, Graphic.GetReadWarningAction());
-  TPngReadStructs Structs(Context);
-  TPngJob& J = Structs.Job;
-  J.CaptureMetadata = true;
-  Run(J, StepReadInfo);
-  Graphic.SetMetadata(MetadataOf(J));
-
-  // Depth and palette.
-  int Num;
-  const bool WidenRows = J.Channels < 3 && J.BitDepth == 2;
-  if (J.Channels >= 3) Num = 3;
-  else if (J.BitDepth == 1) Num = 0;
-  else if (J.BitDepth <= 4) Num = 1;
-  else Num = 2;
-  if (Num < 3) {
-    if (J.ColorType == PNG_COLOR_TYPE_PALETTE) {
-      // As stored: transparency does not change the palette.
+  TPNGRowDecoder Decoder(Stream, Graphic);
+  const TRowFormat& F = Decoder.Format();
+  Graphic.SetMetadata(F.Metadata);
+  if (F.BitCountNum < 3) {
+    if (F.PaletteIdent == pUnknown) {
       Graphic.SetPaletteCount(0);
-      Graphic.SetPaletteCount(J.PaletteCount);
-      for (int i = 0; i < Graphic.PaletteCount(); ++i) {
-        const png_color& C = J.Palette[i];
-        Graphic.SetPaletteEntry(i, RGBColor(C.red, C.green, C.blue));
-      }
+      Graphic.SetPaletteCount(static_cast<int>(F.Palette.size()));
+      for (int i = 0; i < Graphic.PaletteCount(); ++i) Graphic.SetPaletteEntry(i, F.Palette[static_cast<std::size_t>(i)]);
     } else {
-      Graphic.SetPaletteIdent(J.BitDepth == 1 ? pBlackWhite : J.BitDepth == 2 ? pGray4 : J.BitDepth == 4 ? pGray16 : pGray256);
+      Graphic.SetPaletteIdent(F.PaletteIdent);
     }
   }
+  Graphic.SetGamma(F.Gamma);
+  Graphic.SetFormat(F.Width, F.Height, F.BitCountNum);
+  if (Decoder.LibraryRowBytes() > static_cast<png_size_t>(Graphic.BytesPerLine())) Fail(PGLangStr(30));
+  if (const auto Background = Decoder.FileBackground()) Graphic.SetBackGroundColor(*Background);
 
-  // Transparency is composed onto a background colour.
-  bool UseFileBackground = false;
-  if ((J.Valid & PNG_INFO_tRNS) || (J.ColorType & PNG_COLOR_MASK_ALPHA)) {
-    J.Compose = true;
-    UseFileBackground = (J.Valid & PNG_INFO_bKGD) && PNGUseFileBackground;
-    if (UseFileBackground) {
-      J.Background = J.FileBackground;
-      J.BackgroundGammaCode = PNG_BACKGROUND_GAMMA_FILE;
-    } else {
-      J.Background = ScreenBackground(Graphic.GetBackGroundColor(), J.BitDepth);
-      J.BackgroundGammaCode = PNG_BACKGROUND_GAMMA_SCREEN;
-    }
-    if (J.BitDepth == 16) {
-      J.Background.red = BeforeLibpngWidens(J.Background.red);
-      J.Background.green = BeforeLibpngWidens(J.Background.green);
-      J.Background.blue = BeforeLibpngWidens(J.Background.blue);
-      J.Background.gray = BeforeLibpngWidens(J.Background.gray);
-    }
-  }
-
-  // The file's gamma is recorded; correcting the pixels is left to the load.
-  Graphic.SetGamma(DefaultGamma);
-  if ((J.Valid & PNG_INFO_gAMA) && J.FileGamma > 0)
-    Graphic.SetGamma(1.0L / (static_cast<float>(J.FileGamma) / 100000.0f));
-
-  Run(J, StepStartRows);
-  CheckPlausibleSize(J, Stream);
-  const int Width = static_cast<int>(J.Width), Height = static_cast<int>(J.Height);
-  Graphic.SetFormat(Width, Height, Num);
-  if (J.RowBytes > static_cast<png_size_t>(Graphic.BytesPerLine())) Fail(PGLangStr(30));
-  if (UseFileBackground) Graphic.SetBackGroundColor(FileBackgroundColor(J));
-
+  const int Width = F.Width, Height = F.Height, Passes = Decoder.Passes();
   Graphic.ProgressStart();
   bool Aborted = false;
   try {
     if (Width > 0 && Height > 0) {
-      for (int Pass = 0; Pass < J.Passes && !Aborted; ++Pass) {
+      for (int Pass = 0; Pass < Passes && !Aborted; ++Pass) {
         for (int r = 0; r < Height && !Aborted; ++r) {
-          J.Row = Graphic.GetScanLine(r);
-          Run(J, StepReadRow);
-          Aborted = Graphic.Progress(Pass * Height + r, Height * J.Passes);
+          Decoder.ReadPassRow(Graphic.GetScanLine(r));
+          Aborted = Graphic.Progress(Pass * Height + r, Height * Passes);
         }
       }
     }
-    if (WidenRows && !Aborted)
+    if (Decoder.WidensRows() && !Aborted)
       for (int r = 0; r < Height; ++r) WidenTwoBitRow(Graphic.GetScanLine(r), Width);
   } catch (...) {
     Graphic.ProgressEnd();
     throw;
   }
   Graphic.ProgressEnd();
-  if (!Aborted) Run(J, StepReadEnd);
+  if (!Aborted) Decoder.Finish();
 }
 
 void TPNGFileFormatReader::GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const {

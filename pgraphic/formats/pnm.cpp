@@ -1,11 +1,13 @@
 #include "pgraphic/formats/pnm.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
 
 #include "pgraphic/formats/buffered_io.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/settings.h"
 
@@ -97,92 +99,111 @@ inline std::uint8_t Scale(int Sample, int MaxVal) {
   return static_cast<std::uint8_t>(V > 255 ? 255 : V);
 }
 
-void ReadAsciiRows(TPxMInput& In, TPixelGraphic& G, int Kind, int MaxVal) {
-  const int Width = G.GetWidth(), Height = G.GetHeight();
-  for (int y = 0; y < Height; ++y) {
-    std::uint8_t* Out = G.GetScanLine(y);
-    if (Kind == 0) {
+// The rows of a file top-down, the header read and checked when it is made. Binary rows
+// come straight from the stream; a short one keeps the samples that arrived.
+class TPxMRowDecoder final : public TRowDecoder {
+public:
+  explicit TPxMRowDecoder(TStream& Stream) : FStream(Stream), FIn(Stream) {
+    const THeader H = ReadMagic(FIn);
+    FKind = H.Kind();
+    FBinary = H.Binary();
+    FFormat.BitCountNum = H.BitCountNum();
+    FFormat.PaletteIdent = FKind == 0 ? pBlackWhite : FKind == 1 ? pGray256 : pTrueColor;
+    FFormat.Gamma = DefaultGamma;
+    const int Width = FIn.Number();
+    const int Height = FIn.Number();
+    FMaxVal = FKind == 0 ? 1 : FIn.Number();
+    // Maxval 0 would divide by zero; binary samples are single bytes.
+    if (Width < 1 || Height < 1 || FMaxVal < 1 || (FBinary && FMaxVal > 255)) Fail(PGLangStr(30));
+
+    // A binary row is stored whole; an ASCII sample is at least a digit and the byte that
+    // ends it (a plain PBM pixel one digit). A file that cannot hold that much ends early
+    // anyway: refuse it before its memory is taken.
+    const std::int64_t Samples = static_cast<std::int64_t>(Width) * (FKind == 2 ? 3 : 1);
+    const std::int64_t FileRowBytes = FBinary ? (FKind == 0 ? (Samples + 7) / 8 : Samples) : FKind == 0 ? Samples : 2 * Samples;
+    if (!PlausibleImageSize(FileRowBytes, Height, FIn.Left(), 1)) FailEnd();
+    FFormat.Width = Width;
+    FFormat.Height = Height;
+    if (FBinary) {
+      // The header was read through a buffer that went ahead of it.
+      FStream.SetPosition(FIn.Position());
+      FRowBytes = static_cast<std::size_t>(FileRowBytes);
+      for (int i = 0; i < 256; ++i) FLut[static_cast<std::size_t>(i)] = Scale(i, FMaxVal);
+      FBuf.resize(FKind == 2 ? FRowBytes : 0);
+    }
+  }
+
+  void ReadRow(std::uint8_t* Row) override {
+    if (FBinary) ReadBinaryRow(Row); else ReadAsciiRow(Row);
+  }
+
+  void Finish() override {}
+
+private:
+  void ReadAsciiRow(std::uint8_t* Out) {
+    const int Width = FFormat.Width;
+    if (FKind == 0) {
       // Any digit but 0 is black, index 0 of the black-and-white palette.
+      std::fill(Out, Out + (Width + 7) / 8, 0);
       for (int x = 0; x < Width; ++x) {
         const std::uint8_t Mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-        if (In.Bit()) Out[x >> 3] &= static_cast<std::uint8_t>(~Mask); else Out[x >> 3] |= Mask;
+        if (FIn.Bit()) Out[x >> 3] &= static_cast<std::uint8_t>(~Mask); else Out[x >> 3] |= Mask;
       }
-    } else if (Kind == 1) {
-      for (int x = 0; x < Width; ++x) Out[x] = Scale(In.Number(), MaxVal);
+    } else if (FKind == 1) {
+      for (int x = 0; x < Width; ++x) Out[x] = Scale(FIn.Number(), FMaxVal);
     } else {
       for (int x = 0; x < Width; ++x, Out += 3) {
-        Out[2] = Scale(In.Number(), MaxVal);
-        Out[1] = Scale(In.Number(), MaxVal);
-        Out[0] = Scale(In.Number(), MaxVal);
+        Out[2] = Scale(FIn.Number(), FMaxVal);
+        Out[1] = Scale(FIn.Number(), FMaxVal);
+        Out[0] = Scale(FIn.Number(), FMaxVal);
       }
     }
-    if (G.Progress(y, Height)) return;
   }
-}
 
-// Binary rows come straight from the stream, which stands at the first sample. A short
-// row keeps the samples that arrived.
-void ReadBinaryRows(TStream& Stream, TPixelGraphic& G, int Kind, int MaxVal) {
-  const int Width = G.GetWidth(), Height = G.GetHeight();
-  std::array<std::uint8_t, 256> Lut;
-  for (int i = 0; i < 256; ++i) Lut[static_cast<std::size_t>(i)] = Scale(i, MaxVal);
-  const std::size_t RowBytes = Kind == 0 ? (static_cast<std::size_t>(Width) + 7) / 8
-                                         : static_cast<std::size_t>(Width) * (Kind == 2 ? 3 : 1);
-  std::vector<std::uint8_t> Buf(Kind == 2 ? RowBytes : 0);
-  for (int y = 0; y < Height; ++y) {
-    std::uint8_t* Out = G.GetScanLine(y);
+  void ReadBinaryRow(std::uint8_t* Out) {
     std::size_t Got;
-    if (Kind == 0) {
-      Got = Stream.Read(Out, RowBytes);
+    if (FKind == 0) {
+      Got = FStream.Read(Out, FRowBytes);
       for (std::size_t i = 0; i < Got; ++i) Out[i] = static_cast<std::uint8_t>(~Out[i]);
-    } else if (Kind == 1) {
-      Got = Stream.Read(Out, RowBytes);
-      if (MaxVal != 255)
-        for (std::size_t i = 0; i < Got; ++i) Out[i] = Lut[Out[i]];
+    } else if (FKind == 1) {
+      Got = FStream.Read(Out, FRowBytes);
+      if (FMaxVal != 255)
+        for (std::size_t i = 0; i < Got; ++i) Out[i] = FLut[Out[i]];
     } else {
-      Got = Stream.Read(Buf.data(), RowBytes);
-      const std::uint8_t* In = Buf.data();
+      Got = FStream.Read(FBuf.data(), FRowBytes);
+      const std::uint8_t* In = FBuf.data();
       for (std::size_t x = 0; x < Got / 3; ++x, In += 3, Out += 3) {
-        Out[0] = Lut[In[2]];
-        Out[1] = Lut[In[1]];
-        Out[2] = Lut[In[0]];
+        Out[0] = FLut[In[2]];
+        Out[1] = FLut[In[1]];
+        Out[2] = FLut[In[0]];
       }
     }
-    if (Got < RowBytes) FailEnd();
-    if (G.Progress(y, Height)) return;
+    if (Got < FRowBytes) FailEnd();
   }
-}
+
+  TStream& FStream;
+  TPxMInput FIn;
+  int FKind = 0, FMaxVal = 1;
+  bool FBinary = false;
+  std::size_t FRowBytes = 0;
+  std::array<std::uint8_t, 256> FLut{};
+  std::vector<std::uint8_t> FBuf;
+};
 
 void ReadPxM(TStream& Stream, TPixelGraphic& G) {
-  TPxMInput In(Stream);
-  const THeader H = ReadMagic(In);
-  const int Kind = H.Kind();
-  G.SetFormat(0, 0, H.BitCountNum());
-  if (Kind < 2) {
+  TPxMRowDecoder Decoder(Stream);
+  const TRowFormat& F = Decoder.Format();
+  G.SetFormat(0, 0, F.BitCountNum);
+  if (F.BitCountNum < 3) {
     G.SetPaletteCount(0);  // a standard palette is set up afresh, whatever was there
-    G.SetPaletteIdent(Kind == 0 ? pBlackWhite : pGray256);
+    G.SetPaletteIdent(F.PaletteIdent);
   }
-  const int Width = In.Number();
-  const int Height = In.Number();
-  const int MaxVal = Kind == 0 ? 1 : In.Number();
-  // Maxval 0 would divide by zero; binary samples are single bytes.
-  if (Width < 1 || Height < 1 || MaxVal < 1 || (H.Binary() && MaxVal > 255)) Fail(PGLangStr(30));
-
-  // A binary row is stored whole; an ASCII sample is at least a digit and the byte that
-  // ends it (a plain PBM pixel one digit). A file that cannot hold that much ends early
-  // anyway: refuse it before its memory is taken.
-  const std::int64_t Samples = static_cast<std::int64_t>(Width) * (Kind == 2 ? 3 : 1);
-  const std::int64_t FileRowBytes = H.Binary() ? (Kind == 0 ? (Samples + 7) / 8 : Samples) : Kind == 0 ? Samples : 2 * Samples;
-  if (!PlausibleImageSize(FileRowBytes, Height, In.Left(), 1)) FailEnd();
-
-  G.SetFormat(Width, Height, H.BitCountNum());
+  G.SetFormat(F.Width, F.Height, F.BitCountNum);
   G.ProgressStart();
   try {
-    if (H.Binary()) {
-      Stream.SetPosition(In.Position());
-      ReadBinaryRows(Stream, G, Kind, MaxVal);
-    } else {
-      ReadAsciiRows(In, G, Kind, MaxVal);
+    for (int y = 0; y < F.Height; ++y) {
+      Decoder.ReadRow(G.GetScanLine(y));
+      if (G.Progress(y, F.Height)) break;
     }
   } catch (...) {
     G.ProgressEnd();
@@ -190,6 +211,14 @@ void ReadPxM(TStream& Stream, TPixelGraphic& G) {
   }
   G.ProgressEnd();
 }
+
+}  // namespace
+
+std::unique_ptr<TRowDecoder> TPxMFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic&) const {
+  return std::make_unique<TPxMRowDecoder>(Stream);
+}
+
+namespace {
 
 // Decimal texts of 0..255, for the ASCII writers.
 struct TDecimal {

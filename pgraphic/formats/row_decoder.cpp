@@ -4,8 +4,7 @@
 
 namespace pg {
 
-void ReadAllRows(TRowDecoder& Decoder, TPixelGraphic& Graphic) {
-  const TRowFormat& F = Decoder.Format();
+void SetUpForRows(const TRowFormat& F, TPixelGraphic& Graphic) {
   Graphic.SetGamma(F.Gamma);
   Graphic.SetMetadata(F.Metadata);
   Graphic.SetFormat(F.Width, F.Height, F.BitCountNum);
@@ -17,6 +16,11 @@ void ReadAllRows(TRowDecoder& Decoder, TPixelGraphic& Graphic) {
       Graphic.SetPaletteIdent(F.PaletteIdent);
     }
   }
+}
+
+void ReadAllRows(TRowDecoder& Decoder, TPixelGraphic& Graphic) {
+  const TRowFormat& F = Decoder.Format();
+  SetUpForRows(F, Graphic);
 
   Graphic.ProgressStart();
   bool Aborted = false;

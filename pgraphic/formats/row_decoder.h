@@ -3,6 +3,7 @@
 // image with, and what a row source hands to the stretch while the file is still being
 // read. Both go through the same decoder, so they see the same pixels.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct TRowFormat {
   std::vector<TRGB> Palette;             // the entries when PaletteIdent is pUnknown
   long double Gamma = 0;                 // of the pixel data, as the file says or the default
   TPGMetadata Metadata;
+
+  // Bytes of a row as ReadRow writes it: the pixels without padding.
+  std::size_t RowBytes() const {
+    constexpr int Bits[] = {1, 4, 8, 24};
+    return (static_cast<std::size_t>(Width) * static_cast<std::size_t>(Bits[BitCountNum]) + 7) / 8;
+  }
 };
 
 class TRowDecoder {
@@ -36,6 +43,9 @@ public:
 protected:
   TRowFormat FFormat;
 };
+
+// Gives Graphic the format's gamma, metadata, size and palette.
+void SetUpForRows(const TRowFormat& Format, TPixelGraphic& Graphic);
 
 // Sizes Graphic to the decoder's format and fills it row by row with progress; an abort
 // keeps the rows read so far.

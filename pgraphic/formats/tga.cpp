@@ -7,7 +7,9 @@
 #include "pgraphic/byte_order.h"
 #include "pgraphic/formats/buffered_io.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
+#include "pgraphic/settings.h"
 
 namespace pg {
 
@@ -52,20 +54,21 @@ void Put555(std::uint8_t* BGR, unsigned Word) {
 // MapFirst + MapLength - 1 (pixels hold absolute indices), so the palette starts with
 // MapFirst black entries; indices past 255 cannot occur in 8-bit pixels and are dropped.
 // A map of no entries counts as no map. Entries the file lacks read as black.
-void ReadColorMap(TStream& Stream, TPixelGraphic& G, const THeader& H) {
+std::vector<TRGB> ReadColorMap(TStream& Stream, const THeader& H) {
   const int EntryBytes = H.MapEntrySize / 8;
   std::vector<std::uint8_t> Map(static_cast<std::size_t>(H.MapBytes()));
   Stream.ReadFull(Map.data(), Map.size());
   const int Count = std::min(256, H.MapFirst + H.MapLength);
-  G.SetPaletteCount(Count);
+  std::vector<TRGB> Palette;
   for (int i = 0; i < Count; ++i) {
     std::uint8_t BGR[3] = {0, 0, 0};
     if (i >= H.MapFirst) {
       const std::uint8_t* E = &Map[static_cast<std::size_t>(i - H.MapFirst) * static_cast<std::size_t>(EntryBytes)];
       if (EntryBytes == 2) Put555(BGR, GetLE16(E)); else std::memcpy(BGR, E, 3);
     }
-    G.SetPaletteEntry(i, RGBColor(BGR[2], BGR[1], BGR[0]));
+    Palette.push_back(RGBColor(BGR[2], BGR[1], BGR[0]));
   }
+  return Palette;
 }
 
 // Run-length packets, decoded into rows of pixels. A packet may run on past the end of a
@@ -167,11 +170,9 @@ void ReadPixels(TStream& Stream, TPixelGraphic& G, const THeader& H) {
   }
 }
 
-}  // namespace
-
-void TTGAFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
-  if (Index != 0) Fail(PGLangStrS1(7, "Index"));
-  const THeader H = ReadHeader(Stream);
+// The header checked and the colour map read; the stream is left at the pixels.
+TRowFormat ReadLayout(TStream& Stream, THeader& H) {
+  H = ReadHeader(Stream);
   if (H.Depth != 8 && H.Depth != 16 && H.Depth != 24 && H.Depth != 32) Fail(PGLangStr(30));
   Skip(Stream, H.IdLength);
   // Only 8-bit pixels use a colour map; beside others it is skipped, whatever its entries.
@@ -183,16 +184,64 @@ void TTGAFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, 
   if (!PlausibleImageSize(static_cast<std::int64_t>(H.Width) * H.BytesPerPixel(), H.Height, PixelDataLeft, MaxExpansion(H)))
     Fail(PGLangStr(32));
 
-  Graphic.SetFormat(H.Width, H.Height, H.Depth == 8 ? 2 : 3);
-  if (H.Depth != 8) {
-    Graphic.SetPaletteIdent(pTrueColor);
-    Skip(Stream, H.MapBytes());
-  } else if (UseMap) {
-    ReadColorMap(Stream, Graphic, H);
+  TRowFormat F;
+  F.Width = H.Width;
+  F.Height = H.Height;
+  F.BitCountNum = H.Depth == 8 ? 2 : 3;
+  F.Gamma = DefaultGamma;
+  if (UseMap) {
+    F.PaletteIdent = pUnknown;
+    F.Palette = ReadColorMap(Stream, H);
   } else {
-    Graphic.SetPaletteIdent(pGray256);
+    F.PaletteIdent = H.Depth == 8 ? pGray256 : pTrueColor;
     Skip(Stream, H.MapBytes());
   }
+  return F;
+}
+
+// An uncompressed file's rows top-down, each read from its place in the file, so that a
+// file stored bottom row first needs no more than a row in memory. What the file is too
+// short for is black, as in a load.
+class TTGARowDecoder final : public TRowDecoder {
+public:
+  TTGARowDecoder(TStream& Stream, const THeader& H, TRowFormat Format)
+      : FStream(Stream), FHeader(H), FPixels(Stream.GetPosition()),
+        FRow(static_cast<std::size_t>(H.Width) * static_cast<std::size_t>(H.BytesPerPixel())) {
+    FFormat = std::move(Format);
+  }
+
+  void ReadRow(std::uint8_t* Row) override {
+    const int Stored = (FHeader.Descriptor & TopFirstBit) ? FNext : FHeader.Height - 1 - FNext;
+    ++FNext;
+    FStream.SetPosition(FPixels + static_cast<std::int64_t>(Stored) * static_cast<std::int64_t>(FRow.size()));
+    FStream.ReadFull(FRow.data(), FRow.size());
+    StoreRow(FRow.data(), Row, FHeader.Width, FHeader.Depth, (FHeader.Descriptor & RightToLeftBit) != 0);
+  }
+
+  void Finish() override {}
+
+private:
+  TStream& FStream;
+  const THeader FHeader;
+  const std::int64_t FPixels;
+  std::vector<std::uint8_t> FRow;
+  int FNext = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TRowDecoder> TTGAFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic&) const {
+  THeader H{};
+  TRowFormat F = ReadLayout(Stream, H);
+  // Run-length rows are found only by decoding the rows before them.
+  if (H.RunLength() || H.Width == 0 || H.Height == 0) return nullptr;
+  return std::make_unique<TTGARowDecoder>(Stream, H, std::move(F));
+}
+
+void TTGAFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
+  if (Index != 0) Fail(PGLangStrS1(7, "Index"));
+  THeader H{};
+  SetUpForRows(ReadLayout(Stream, H), Graphic);
 
   if (Graphic.GetEmpty()) return;  // no pixels to read (width or height 0)
   Graphic.ProgressStart();

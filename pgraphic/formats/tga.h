@@ -13,6 +13,7 @@ public:
   TTGAFileFormatReader() : TFileFormatReader("tga", "Truevision Targa", false) {}
   void ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const override;
   void GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const override;
+  std::unique_ptr<TRowDecoder> OpenRows(TStream& Stream, const TPixelGraphic& Settings) const override;
 };
 
 class TTGAFileFormatWriter : public TFileFormatWriter {

@@ -9,9 +9,11 @@
 #include "pgraphic/byte_order.h"
 #include "pgraphic/formats/buffered_io.h"
 #include "pgraphic/formats/plausible_size.h"
+#include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/formats/tiff_compression.h"
 #include "pgraphic/formats/tiff_common.h"
 #include "pgraphic/lang_str.h"
+#include "pgraphic/settings.h"
 
 namespace pg {
 
@@ -348,66 +350,121 @@ void DecodeStrip(TTiffFile& F, const TDirectory& D, std::size_t Strip, std::vect
   if (Got < Out.size()) FailEnd();
 }
 
-void DecodeRows(TTiffFile& F, const TDirectory& D, TPixelGraphic& G, TConversion Conversion, std::size_t RowBytes) {
-  const bool PackBits = D.Compression == tiff::cPackBits;
-  std::vector<std::uint8_t> Row(RowBytes), StripRows;
-  std::optional<TBufferedInput> Codes;
-  std::int64_t NoOps = F.DataSize();
-  const int Width = G.GetWidth();
-  const int Height = G.GetHeight();
-  const std::uint8_t* Samples = Row.data();
-  for (std::uint32_t y = 0; y < D.Height; ++y) {
+// A directory's picture row by row, from its strips in order.
+class TTIFRowDecoder final : public TRowDecoder {
+public:
+  TTIFRowDecoder(TStream& Stream, int Index, TPGWarningAction WarningAction) : FFile(Stream), FDir(ParseDirectory(FFile, Index)) {
+    TDirectory& D = FDir;
+    CheckCompression(D.Compression);
+    // Differencing of whole bytes only: the predictor of 1- and 4-bit samples is not
+    // written by any common tool.
+    if (D.Predictor != 1 && !(D.Predictor == 2 && D.Coded() && D.BitsPerSample[0] == 8))
+      Fail("Unsupported Predictor " + std::to_string(D.Predictor));
+
+    if (StripsNeeded(D) != D.StripOffsets.size()) {
+      const std::string Text = std::string("TIFF: ") + StripCountText;
+      if (D.StripOffsets.size() != 1) throw EPGTIFFileFormatReader(Text);
+      if (PGHandleWarning(WarningAction, "TIFF-Warning", Text) != TPGWarningOutcome::Continue)
+        throw EPGTIFFileFormatReader(Text);
+      D.RowsPerStrip = D.Height;  // the one strip holds every row
+    }
+
+    const int Bits = static_cast<int>(D.BitsPerSample[0]);
+    const int Num = D.SamplesPerPixel == 1 ? (Bits == 1 ? 0 : Bits == 4 ? 1 : 2) : 3;
+    const std::int64_t FileRowBytes = (static_cast<std::int64_t>(D.BitsPerPixel()) * D.Width + 7) / 8;
+    const std::int64_t MemRowBytes = (static_cast<std::int64_t>(NumToBitCount(Num)) * D.Width + 31) / 32 * 4;
+    CheckPlausible(FFile, D, FileRowBytes, MemRowBytes);
+
+    FFormat.Width = static_cast<int>(D.Width);
+    FFormat.Height = static_cast<int>(D.Height);
+    FFormat.BitCountNum = Num;
+    FFormat.Gamma = DefaultGamma;
+    FFormat.Metadata.Orientation = D.Orientation;
+    SetPalette();
+
+    if (D.SamplesPerPixel == 1) FConversion = D.Photometric == tiff::phWhiteIsZero ? TConversion::Invert : TConversion::Copy;
+    else if (D.SamplesPerPixel == 3) FConversion = TConversion::RGB;
+    else FConversion = D.Photometric == tiff::phCMYK ? TConversion::CMYK : TConversion::RGBX;
+    FRowBytes = static_cast<std::size_t>(FileRowBytes);
+    FNoOps = FFile.DataSize();
+  }
+
+  // Whether a copied row fits a row of the image's depth without its padding.
+  bool RowsFit() const {
+    const bool Copied = FConversion == TConversion::Copy || FConversion == TConversion::Invert;
+    return !Copied || FRowBytes <= FFormat.RowBytes();
+  }
+
+  void ReadRow(std::uint8_t* Out) override {
+    const TDirectory& D = FDir;
+    const std::uint32_t y = FNext++;
+    const bool PackBits = D.Compression == tiff::cPackBits;
+    const std::uint8_t* Samples = FRow.data();
     if (y % D.RowsPerStrip == 0) {
       const std::uint32_t Strip = y / D.RowsPerStrip;
       if (Strip >= D.StripOffsets.size()) Fail(StripCountText);
       if (D.Coded()) {
-        StripRows.resize(std::min<std::size_t>(D.RowsPerStrip, D.Height - y) * RowBytes);
-        DecodeStrip(F, D, Strip, StripRows);
+        FStripRows.resize(std::min<std::size_t>(D.RowsPerStrip, D.Height - y) * FRowBytes);
+        DecodeStrip(FFile, D, Strip, FStripRows);
       } else {
-        F.Seek(D.StripOffsets[Strip]);
-        if (PackBits) Codes.emplace(F.Stream, PackBitsCacheSize);
+        FFile.Seek(D.StripOffsets[Strip]);
+        if (PackBits) FCodes.emplace(FFile.Stream, PackBitsCacheSize);
       }
     }
     if (D.Coded()) {
-      std::uint8_t* Decoded = StripRows.data() + (y % D.RowsPerStrip) * RowBytes;
-      if (D.Predictor == 2) tiff::UndoHorizontalPredictor(Decoded, RowBytes, D.SamplesPerPixel);
+      std::uint8_t* Decoded = FStripRows.data() + (y % D.RowsPerStrip) * FRowBytes;
+      if (D.Predictor == 2) tiff::UndoHorizontalPredictor(Decoded, FRowBytes, D.SamplesPerPixel);
       Samples = Decoded;
     } else if (PackBits) {
-      UnpackRow(*Codes, Row.data(), RowBytes, y, NoOps);
+      FRow.resize(FRowBytes);
+      UnpackRow(*FCodes, FRow.data(), FRowBytes, y, FNoOps);
+      Samples = FRow.data();
     } else {
-      F.Read(Row.data(), RowBytes);
+      FRow.resize(FRowBytes);
+      FFile.Read(FRow.data(), FRowBytes);
+      Samples = FRow.data();
     }
-    ConvertRow(Conversion, Samples, G.GetScanLine(static_cast<int>(y)), RowBytes, Width);
-    if (G.Progress(static_cast<int>(y), Height)) break;
+    ConvertRow(FConversion, Samples, Out, FRowBytes, FFormat.Width);
   }
-}
 
-void SetPalette(TPixelGraphic& G, const TDirectory& D) {
-  const int Num = G.GetBitCountNum();
-  if (Num == 3) {
-    G.SetPaletteIdent(pTrueColor);
-    return;
+  void Finish() override {}
+
+private:
+  void SetPalette() {
+    const TDirectory& D = FDir;
+    const int Num = FFormat.BitCountNum;
+    if (Num == 3) {
+      FFormat.PaletteIdent = pTrueColor;
+      return;
+    }
+    // A bilevel palette file without a colour map is read as black and white.
+    if (D.Photometric != tiff::phPalette || (Num == 0 && D.ColorMap.empty())) {
+      FFormat.PaletteIdent = Num == 0 ? pBlackWhite : Num == 1 ? pGray16 : pGray256;
+      return;
+    }
+    // Only the entries the depth can index; pixels beyond a short map stay outside the
+    // palette, where reading their colour raises rather than reading past it.
+    const std::size_t Count = D.ColorMap.size() / 3;
+    const std::size_t Used = std::min<std::size_t>(Count, static_cast<std::size_t>(NumToMaxPaletteCount(Num)));
+    if (Used == 0) {
+      FFormat.PaletteIdent = pNone;
+      return;
+    }
+    FFormat.PaletteIdent = pUnknown;
+    for (std::size_t k = 0; k < Used; ++k)
+      FFormat.Palette.push_back(RGBColor(static_cast<int>(D.ColorMap[k] >> 8), static_cast<int>(D.ColorMap[k + Count] >> 8),
+                                         static_cast<int>(D.ColorMap[k + 2 * Count] >> 8)));
   }
-  // A bilevel palette file without a colour map is read as black and white.
-  if (D.Photometric != tiff::phPalette || (Num == 0 && D.ColorMap.empty())) {
-    G.SetPaletteIdent(Num == 0 ? pBlackWhite : Num == 1 ? pGray16 : pGray256);
-    return;
-  }
-  // Only the entries the depth can index; pixels beyond a short map stay outside the
-  // palette, where reading their colour raises rather than reading past it.
-  const std::size_t Count = D.ColorMap.size() / 3;
-  const int Used = static_cast<int>(std::min<std::size_t>(Count, static_cast<std::size_t>(G.MaxPaletteCount())));
-  if (Used == 0) {
-    G.SetPaletteIdent(pNone);
-    return;
-  }
-  G.SetPaletteCount(Used);
-  for (int i = 0; i < Used; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
-    G.SetPaletteEntry(i, RGBColor(static_cast<int>(D.ColorMap[k] >> 8), static_cast<int>(D.ColorMap[k + Count] >> 8),
-                                  static_cast<int>(D.ColorMap[k + 2 * Count] >> 8)));
-  }
-}
+
+  TTiffFile FFile;
+  TDirectory FDir;
+  TConversion FConversion = TConversion::Copy;
+  std::size_t FRowBytes = 0;
+  std::vector<std::uint8_t> FRow, FStripRows;
+  std::optional<TBufferedInput> FCodes;
+  std::int64_t FNoOps = 0;
+  std::uint32_t FNext = 0;
+};
 
 }  // namespace
 
@@ -417,47 +474,28 @@ bool TTIFFileFormatReader::IsSignature(const TSignatureHeader& Header) const {
 }
 
 void TTIFFileFormatReader::ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const {
-  TTiffFile F(Stream);
-  TDirectory D = ParseDirectory(F, Index);
-  CheckCompression(D.Compression);
-  // Differencing of whole bytes only: the predictor of 1- and 4-bit samples is not
-  // written by any common tool.
-  if (D.Predictor != 1 && !(D.Predictor == 2 && D.Coded() && D.BitsPerSample[0] == 8))
-    Fail("Unsupported Predictor " + std::to_string(D.Predictor));
-
-  if (StripsNeeded(D) != D.StripOffsets.size()) {
-    const std::string Text = std::string("TIFF: ") + StripCountText;
-    if (D.StripOffsets.size() != 1) throw EPGTIFFileFormatReader(Text);
-    if (PGHandleWarning(Graphic.GetReadWarningAction(), "TIFF-Warning", Text) != TPGWarningOutcome::Continue)
-      throw EPGTIFFileFormatReader(Text);
-    D.RowsPerStrip = D.Height;  // the one strip holds every row
-  }
-
-  const int Bits = static_cast<int>(D.BitsPerSample[0]);
-  const int Num = D.SamplesPerPixel == 1 ? (Bits == 1 ? 0 : Bits == 4 ? 1 : 2) : 3;
-  const std::int64_t FileRowBytes = (static_cast<std::int64_t>(D.BitsPerPixel()) * D.Width + 7) / 8;
-  const std::int64_t MemRowBytes = (static_cast<std::int64_t>(NumToBitCount(Num)) * D.Width + 31) / 32 * 4;
-  CheckPlausible(F, D, FileRowBytes, MemRowBytes);
-
-  Graphic.SetFormat(static_cast<int>(D.Width), static_cast<int>(D.Height), Num);
-  SetPalette(Graphic, D);
-  TPGMetadata Metadata = Graphic.GetMetadata();
-  Metadata.Orientation = D.Orientation;
-  Graphic.SetMetadata(std::move(Metadata));
-
-  TConversion Conversion = TConversion::Copy;
-  if (D.SamplesPerPixel == 1) Conversion = D.Photometric == tiff::phWhiteIsZero ? TConversion::Invert : TConversion::Copy;
-  else if (D.SamplesPerPixel == 3) Conversion = TConversion::RGB;
-  else Conversion = D.Photometric == tiff::phCMYK ? TConversion::CMYK : TConversion::RGBX;
+  TTIFRowDecoder Decoder(Stream, Index, Graphic.GetReadWarningAction());
+  const TRowFormat& F = Decoder.Format();
+  SetUpForRows(F, Graphic);
 
   Graphic.ProgressStart();
   try {
-    if (!Graphic.GetEmpty()) DecodeRows(F, D, Graphic, Conversion, static_cast<std::size_t>(FileRowBytes));
+    if (!Graphic.GetEmpty())
+      for (int y = 0; y < F.Height; ++y) {
+        Decoder.ReadRow(Graphic.GetScanLine(y));
+        if (Graphic.Progress(y, F.Height)) break;
+      }
   } catch (...) {
     Graphic.ProgressEnd();
     throw;
   }
   Graphic.ProgressEnd();
+}
+
+std::unique_ptr<TRowDecoder> TTIFFileFormatReader::OpenRows(TStream& Stream, const TPixelGraphic& Settings) const {
+  auto Decoder = std::make_unique<TTIFRowDecoder>(Stream, 0, Settings.GetReadWarningAction());
+  if (Decoder->Format().Width <= 0 || Decoder->Format().Height <= 0 || !Decoder->RowsFit()) return nullptr;
+  return Decoder;
 }
 
 std::optional<int> TiffOrientation(TStream& Stream) {

@@ -16,6 +16,7 @@ public:
   bool IsSignature(const TSignatureHeader& Header) const override;
   void ReadGraphic(TStream& Stream, TPixelGraphic& Graphic, int Index) const override;
   void GetInfo(TStream& Stream, int Index, TPGImageInfo& Info) const override;
+  std::unique_ptr<TRowDecoder> OpenRows(TStream& Stream, const TPixelGraphic& Settings) const override;
 };
 
 // The Orientation tag (274) of the first directory of the TIFF data at the stream's
