@@ -208,7 +208,7 @@ TEST_F(DecodedRowsTest, RowsFormatAndMetadataAreThoseOfALoad) {
       {"colour-ring-of-two.jpg", 1, {}, 61, 47},                // decoder and reader in lockstep
       {"colour-ring-of-five.jpg", 5 * 61 * 3, {}, 61, 47},      // wraps around many times
       {"grey.jpg", 7 * 40, {}, 40, 33, 2},
-      {"turned.jpg", 1, {}, 24, 16, 3, Exif()},                 // turned upright whole: loaded first
+      {"exif.jpg", 1, {}, 24, 16, 3, Exif()},                   // the writer stores it upright: streamed
       {"colour.png", 1, {}, 30, 20},
       {"grey.png", 3 * 30, {}, 30, 20, 2},
       {"upright-exif.png", 1, Png(10, 6, 8, 2, {{"eXIf", Exif(1)}})},
