@@ -165,7 +165,8 @@ echo "| 12000 x 8400 JPEG → 1500 x 1050 true colour | wall s | peak MB |"
 echo "|---|---|---|"
 for tool in korvala libvips; do
   case $tool in
-    korvala) cmd=("$kv" shrink "$big_jpg" -o "$work/out-big.bmp" "${kv_common[@]}" --width 1500 --colors truecolor) ;;
+    korvala) cmd=("$kv" shrink "$big_jpg" -o "$work/out-big.bmp" -q --width 1500 --precision precise --sharpen 0
+                  --border none --colors truecolor) ;;
     libvips) cmd=(vips shrink "$big_jpg" "$work/out-big.ppm" 8 8) ;;
   esac
   /usr/bin/time -v -o "$work/time.txt" "${cmd[@]}" >/dev/null 2>&1
