@@ -45,9 +45,7 @@ class TDecodedRows final : public TRowSource {
 public:
   TDecodedRows(std::unique_ptr<TStream> Stream, std::unique_ptr<TRowDecoder> Decoder, std::size_t BufferBytes)
       : FStream(std::move(Stream)), FDecoder(std::move(Decoder)), FFormat(FDecoder->Format()) {
-    FRowBytes = static_cast<std::size_t>(FFormat.Width) * (FFormat.BitCountNum == 3 ? 3 : 1);
-    if (FFormat.BitCountNum == 0) FRowBytes = (static_cast<std::size_t>(FFormat.Width) + 7) / 8;
-    if (FFormat.BitCountNum == 1) FRowBytes = (static_cast<std::size_t>(FFormat.Width) + 1) / 2;
+    FRowBytes = FFormat.RowBytes();
     FSlots = static_cast<int>(std::clamp<std::size_t>(BufferBytes / std::max<std::size_t>(FRowBytes, 1), 2,
                                                       static_cast<std::size_t>(std::max(FFormat.Height, 2))));
     FRing.resize(FRowBytes * static_cast<std::size_t>(FSlots));
