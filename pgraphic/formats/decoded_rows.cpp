@@ -48,6 +48,7 @@ public:
     FRowBytes = FFormat.RowBytes();
     FSlots = static_cast<int>(std::clamp<std::size_t>(BufferBytes / std::max<std::size_t>(FRowBytes, 1), 2,
                                                       static_cast<std::size_t>(std::max(FFormat.Height, 2))));
+    FBatch = std::min(MaxBatch, (FSlots - 1) / 2);
     FRing.resize(FRowBytes * static_cast<std::size_t>(FSlots));
     if (FFormat.BitCountNum < 3) {
       if (FFormat.PaletteIdent == pUnknown) {
@@ -81,7 +82,11 @@ public:
   const std::uint8_t* Row(int Y) override {
     std::unique_lock Lock(FMutex);
     Release(Y);
-    FReadable.wait(Lock, [&] { return FDecoded > Y || FDone; });
+    if (FDecoded <= Y && !FDone) {
+      FReaderWaitsFor = std::min(Y + FBatch, FFormat.Height - 1);
+      FReadable.wait(Lock, [&] { return FDecoded > FReaderWaitsFor || FDone; });
+      FReaderWaitsFor = NotWaiting;
+    }
     if (FDecoded <= Y) {
       if (FError) std::rethrow_exception(FError);
       return nullptr;  // past the picture's last row
@@ -103,8 +108,12 @@ private:
   void Release(int Y) {
     if (Y <= FReleased) return;
     FReleased = Y;
-    FWritable.notify_one();
+    if (FDecoderWaitsFor != NotWaiting && HasRoom(FDecoderWaitsFor)) FWritable.notify_one();
   }
+
+  // Whether row y and a batch after it fit beside the rows still needed. A batch of
+  // rows at most twice is less than the ring, so neither side can wait for the other.
+  bool HasRoom(int y) const { return y + FBatch < FReleased + FSlots; }
 
   void Decode() {
     std::exception_ptr Error;
@@ -112,15 +121,21 @@ private:
       for (int y = 0; y < FFormat.Height; ++y) {
         {
           std::unique_lock Lock(FMutex);
-          FWritable.wait(Lock, [&] { return FStop || y < FReleased + FSlots; });
+          if (!FStop && !HasRoom(y)) {
+            FDecoderWaitsFor = y;
+            FWritable.wait(Lock, [&] { return FStop || HasRoom(y); });
+            FDecoderWaitsFor = NotWaiting;
+          }
           if (FStop) break;
         }
         FDecoder->ReadRow(Slot(y));
+        bool Wake;
         {
           std::lock_guard Lock(FMutex);
           FDecoded = y + 1;
+          Wake = FReaderWaitsFor != NotWaiting && FDecoded > FReaderWaitsFor;
         }
-        FReadable.notify_one();
+        if (Wake) FReadable.notify_one();
       }
       if (!StopRequested()) FDecoder->Finish();
     } catch (...) {
@@ -151,6 +166,11 @@ private:
   std::condition_variable FReadable, FWritable;
   int FDecoded = 0;   // rows decoded into the ring
   int FReleased = 0;  // the caller's row: those below it may be overwritten
+  // The row each side waits for. Each is woken once a batch of rows is ready for it
+  // rather than for every row: a wake is a system call on the other side's time.
+  static constexpr int NotWaiting = -1, MaxBatch = 16;
+  int FBatch = 0;
+  int FReaderWaitsFor = NotWaiting, FDecoderWaitsFor = NotWaiting;
   bool FStop = false, FDone = false;
   std::exception_ptr FError;
   std::thread FThread;  // last: started when everything it uses exists
