@@ -1,7 +1,6 @@
 #include "pgraphic/formats/decoded_rows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -12,7 +11,6 @@
 #include "pgraphic/formats/row_decoder.h"
 #include "pgraphic/lang_str.h"
 #include "pgraphic/pixel_graphic.h"
-#include "pgraphic/settings.h"
 
 namespace pg {
 
@@ -178,9 +176,7 @@ private:
 
 // Whether a load would leave the decoded pixels as they are.
 bool LoadKeepsRows(const TRowFormat& F) {
-  const int O = F.Metadata.Orientation;
-  if (AutoOrientOnLoad && O >= 2 && O <= 8) return false;
-  return !GammaCorrectOnLoad || std::fabs(F.Gamma / DefaultGamma - 1) <= 0.05L;
+  return !LoadTurnsUpright(F.Metadata.Orientation) && !LoadRemapsGamma(F.Gamma);
 }
 
 }  // namespace

@@ -15,9 +15,15 @@ namespace pg {
 
 namespace fs = std::filesystem;
 
+bool LoadRemapsGamma(long double Gamma) {
+  return GammaCorrectOnLoad && std::fabs(Gamma / DefaultGamma - 1) > 0.05L;
+}
+
+bool LoadTurnsUpright(int Orientation) { return AutoOrientOnLoad && Orientation >= 2 && Orientation <= 8; }
+
 void CorrectGammaOnLoad(TPixelGraphic& G) {
+  if (!LoadRemapsGamma(G.GetGamma())) return;
   const long double Exponent = G.GetGamma() / DefaultGamma;
-  if (!GammaCorrectOnLoad || std::fabs(Exponent - 1) <= 0.05L) return;
   std::uint8_t T[256];
   for (int i = 0; i < 256; ++i)
     T[i] = static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(PGPower(i / 255.0L, Exponent) * 255)));
@@ -70,7 +76,7 @@ void TPixelGraphic::LoadFromStreamIndex(TStream& Stream, const std::string& Exte
     Reader->ReadGraphic(Stream, *this, Index);
     // Readers report how the file says to turn the picture; the turn itself is done
     // here once for all of them. The EXIF block stays as read: writers adjust it.
-    if (AutoOrientOnLoad && FMetadata.Orientation >= 2 && FMetadata.Orientation <= 8) {
+    if (LoadTurnsUpright(FMetadata.Orientation)) {
       ApplyOrientation(*this, FMetadata.Orientation);
       FMetadata.Orientation = 1;
     }

@@ -32,6 +32,10 @@ bool GetFileImageInfo(const std::string& FileName, int Index, TPGImageInfo& Info
 // Re-maps the colours of a just-read image whose Gamma differs by more than 5 % from
 // DefaultGamma (when GammaCorrectOnLoad is set); the image then has DefaultGamma.
 void CorrectGammaOnLoad(TPixelGraphic& Graphic);
+// Whether a load re-maps the colours of pixel data of this gamma, as above.
+bool LoadRemapsGamma(long double Gamma);
+// Whether a load turns a picture of this EXIF orientation upright (AutoOrientOnLoad).
+bool LoadTurnsUpright(int Orientation);
 
 // The extension of a file name, lower case, without the dot; empty when there is none.
 std::string ExtractExtension(const std::string& FileName);
