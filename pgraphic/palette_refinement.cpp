@@ -1,5 +1,6 @@
 #include "pgraphic/palette_refinement.h"
 
+#include "pgraphic/nearest_index.h"
 #include "pgraphic/sorted_search.h"
 
 #include <algorithm>
@@ -36,11 +37,6 @@ struct TPoint {
 };
 
 int RoundedMean(std::uint64_t Sum, std::uint64_t Count) { return static_cast<int>((Sum + Count / 2) / Count); }
-
-int Distance2(TRGB A, TRGB B) {
-  const int dr = RedOf(A) - RedOf(B), dg = GreenOf(A) - GreenOf(B), db = BlueOf(A) - BlueOf(B);
-  return dr * dr + dg * dg + db * db;
-}
 
 // The counted cells of Source, or an empty list after an abort.
 std::vector<TPoint> CountCells(TPixelGraphic& Dest, const TPixelGraphic& Source) {
@@ -97,7 +93,7 @@ public:
       for (std::size_t b = 0; b < FCount; ++b) {
         const auto nb = static_cast<double>(FClusters[b].Count);
         if (b == a || nb == 0) continue;
-        const double c = na * nb / (na + nb) * Distance2(Pal[a], Pal[b]);
+        const double c = na * nb / (na + nb) * nearest::Dist2(Pal[a], Pal[b]);
         if (c < Cost[a]) Cost[a] = c, Heir[a] = b;
       }
     }
