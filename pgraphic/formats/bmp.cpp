@@ -63,10 +63,12 @@ std::uint32_t ReadHeaderSize(TStream& Stream) {
   return GetLE32(Buf + FileHeaderSize);
 }
 
+// Bytes of a stored row: the pixels padded to whole 32-bit words.
+std::int64_t StoredRowBytes(int Bits, std::int64_t Width) { return (Bits * Width + 31) / 32 * 4; }
+
 // RLE data may legitimately expand a lot.
 void CheckPlausibleSize(TStream& Stream, std::int64_t Width, std::int64_t Height, int Bits, bool Compressed) {
-  const std::int64_t RowBytes = (Bits * Width + 31) / 32 * 4;
-  if (!PlausibleImageSize(RowBytes, Height, Stream.Remaining(), Compressed ? 1024 : 64)) Fail(PGLangStr(32));
+  if (!PlausibleImageSize(StoredRowBytes(Bits, Width), Height, Stream.Remaining(), Compressed ? 1024 : 64)) Fail(PGLangStr(32));
 }
 
 // Reads Size bytes into Target in ten slices with progress after each; returns false
@@ -135,7 +137,7 @@ struct TBitFields {
 
 void ReadBitFields(TStream& Stream, TPixelGraphic& G, const TBitFields& Fields) {
   const int Width = G.GetWidth(), Height = G.GetHeight();
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>((static_cast<std::int64_t>(Fields.Bits) * Width + 31) / 32 * 4));
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(StoredRowBytes(Fields.Bits, Width)));
   for (int i = 0; i < Height; ++i) {
     Row.assign(Row.size(), 0);
     Stream.Read(Row.data(), Row.size());
@@ -327,7 +329,7 @@ class TBMPRowDecoder final : public TRowDecoder {
 public:
   TBMPRowDecoder(TStream& Stream, const TDibLayout& L)
       : FStream(Stream), FTopDown(L.TopDown), FFields(L.Bits, L.Masks), FPixels(Stream.GetPosition()),
-        FRow(static_cast<std::size_t>((static_cast<std::int64_t>(L.Bits) * L.Width + 31) / 32 * 4)) {
+        FRow(static_cast<std::size_t>(StoredRowBytes(L.Bits, L.Width))) {
     FFormat.Width = L.Width;
     FFormat.Height = L.Height;
     FFormat.BitCountNum = L.BitCountNum;
@@ -348,8 +350,6 @@ public:
       std::memcpy(Row, FRow.data(), FFormat.RowBytes());
     }
   }
-
-  void Finish() override {}
 
 private:
   TStream& FStream;

@@ -137,8 +137,6 @@ public:
     if (FBinary) ReadBinaryRow(Row); else ReadAsciiRow(Row);
   }
 
-  void Finish() override {}
-
 private:
   void ReadAsciiRow(std::uint8_t* Out) {
     const int Width = FFormat.Width;

@@ -37,8 +37,9 @@ public:
   const TRowFormat& Format() const { return FFormat; }
   // Decodes the next row into Row, which holds a row of the format's width and depth.
   virtual void ReadRow(std::uint8_t* Row) = 0;
-  // After the last row: reads what the file has after the pixels, raising for damage there.
-  virtual void Finish() = 0;
+  // After the last row: reads what the file has after the pixels, raising for damage
+  // there. Formats with nothing after the pixels that could be damaged keep this.
+  virtual void Finish() {}
 
 protected:
   TRowFormat FFormat;

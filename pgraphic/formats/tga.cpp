@@ -218,8 +218,6 @@ public:
     StoreRow(FRow.data(), Row, FHeader.Width, FHeader.Depth, (FHeader.Descriptor & RightToLeftBit) != 0);
   }
 
-  void Finish() override {}
-
 private:
   TStream& FStream;
   const THeader FHeader;

@@ -427,8 +427,6 @@ public:
     ConvertRow(FConversion, Samples, Out, FRowBytes, FFormat.Width);
   }
 
-  void Finish() override {}
-
 private:
   void SetPalette() {
     const TDirectory& D = FDir;
